@@ -1,7 +1,6 @@
 # Warnings and sanitizers shared by every target of the project.
 add_library(quillo_flags INTERFACE)
 target_compile_options(quillo_flags INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
-target_compile_definitions(quillo_flags INTERFACE QUILLO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
 if(QUILLO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
