@@ -63,6 +63,13 @@ QString CExternalEditSlots::Start(const QImage& picture, CFrameInfo* frame, QStr
     return path;
 }
 
+void CExternalEditSlots::Abandon() {
+    if (m_nCurrent >= 0) {
+        m_slots[size_t(m_nCurrent)] = SSlot{};
+        QFile::remove(SlotPath(m_nCurrent));
+    }
+}
+
 int CExternalEditSlots::Poll(
     const std::function<void(CFrameInfo& frame, const QImage& picture)>& import) {
     int imported = 0;

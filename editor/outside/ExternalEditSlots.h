@@ -29,6 +29,10 @@ public:
     // with `error` set when it cannot be written; the slot then stays empty.
     QString Start(const QImage& picture, CFrameInfo* frame, QString* error = nullptr);
 
+    // The file of the current slot could not be opened in an editor: it is removed and the slot
+    // stays empty.
+    void Abandon();
+
     // Calls `import` for every slot whose file was changed since it was written or last
     // imported; a file that cannot be read as a picture yet (the editor may be writing it) is
     // tried again at the next poll. Returns the number of pictures imported.

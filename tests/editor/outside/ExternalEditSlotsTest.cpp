@@ -99,6 +99,17 @@ TEST_F(ExternalEditSlotsTest, SlotsAreReusedInTurnAndTheirFilesRemoved) {
     EXPECT_EQ(m_imported.back().pFrame, &m_second);
 }
 
+TEST_F(ExternalEditSlotsTest, AnAbandonedSlotLosesItsFileAndBringsNothingBack) {
+    const QString kept = m_slots.Start(Filled(qRgb(1, 1, 1)), &m_first);
+    const QString abandoned = m_slots.Start(Filled(qRgb(2, 2, 2)), &m_second);
+    m_slots.Abandon();
+    EXPECT_FALSE(QFileInfo::exists(abandoned));
+    EditAsAnOutsideEditor(abandoned, qRgb(3, 3, 3));
+    EditAsAnOutsideEditor(kept, qRgb(4, 4, 4));
+    EXPECT_EQ(Poll(), 1);
+    EXPECT_EQ(m_imported.back().pFrame, &m_first);
+}
+
 TEST(ExternalEditSlots, AnUnwritableFolderLeavesTheSlotEmptyAndTheEndRemovesTheFiles) {
     CTempDir dir;
     CFrameInfo frame;
