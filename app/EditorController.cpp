@@ -313,13 +313,19 @@ void CEditorController::UpdateMenus() {
 
 void CEditorController::Edit(const QString& what, const std::function<void(CFrameRecord&)>& change,
                              int nMergeId) {
-    CFrameInfo* pFrame = m_window.ShownFrameRecord();
-    if (pFrame == nullptr || m_window.Recording().Recorder().Running()) {
+    if (CFrameInfo* pFrame = m_window.ShownFrameRecord()) {
+        EditFrame(what, *pFrame, change, nMergeId);
+    }
+}
+
+void CEditorController::EditFrame(const QString& what, CFrameInfo& frame,
+                                  const std::function<void(CFrameRecord&)>& change, int nMergeId) {
+    if (m_window.Recording().Recorder().Running()) {
         return;
     }
-    const CFrameRecord before = *pFrame;
-    change(*pFrame);
-    Record(what, *pFrame, before, nMergeId);
+    const CFrameRecord before = frame;
+    change(frame);
+    Record(what, frame, before, nMergeId);
 }
 
 void CEditorController::Record(const QString& what, CFrameInfo& frame, const CFrameRecord& before,

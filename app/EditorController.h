@@ -75,6 +75,9 @@ public:
     void ShowFont();
     void ShowSpeech();
     void ApplyTextFromPanel();
+    // Changes `frame`'s record through `change` as one step of the history, shown or not.
+    void EditFrame(const QString& what, CFrameInfo& frame,
+                   const std::function<void(CFrameRecord&)>& change, int nMergeId = -1);
 
 private:
     // Changes the shown frame's record through `change` as one step of the history.

@@ -26,6 +26,8 @@
 #include "app/CrashSave.h"
 #include "app/EditorController.h"
 #include "app/FramePreview.h"
+#include "app/NavigationController.h"
+#include "app/OutsideEditController.h"
 #include "app/ProjectOpsController.h"
 #include "app/RecordingController.h"
 #include "app/RecoveryDialog.h"
@@ -87,7 +89,9 @@ CMainWindow::CMainWindow(CSettingsFiles& settings, SCommandLine commandLine, IPr
       m_pProject(std::make_unique<CDemoProject>()),
       m_pCapture(std::make_unique<CCaptureController>(*this)),
       m_pProjectOps(std::make_unique<CProjectOpsController>(*this)),
-      m_pEditor(std::make_unique<CEditorController>(*this)) {
+      m_pEditor(std::make_unique<CEditorController>(*this)),
+      m_pNavigation(std::make_unique<CNavigationController>(*this)),
+      m_pOutsideEdit(std::make_unique<COutsideEditController>(*this)) {
     setWindowTitle("Quillo");
     BuildMenus();
     m_pRecording = std::make_unique<CRecordingController>(*this);
@@ -103,6 +107,8 @@ CMainWindow::CMainWindow(CSettingsFiles& settings, SCommandLine commandLine, IPr
     pLayout->addWidget(m_pStack, 1);
     setCentralWidget(pCentral);
     m_pEditor->BuildMenus(*menuBar(), *m_pFileMenu, m_pSaveAction, *m_pProjectOps->DeletedMenu());
+    m_pNavigation->BuildMenus(*menuBar());
+    m_pOutsideEdit->BuildMenus(*menuBar());
     statusBar()->addWidget(m_pEditor->PositionLabel());
     resize(800, 600);
     m_playTimer.setSingleShot(true);
@@ -171,6 +177,7 @@ QWidget* CMainWindow::BuildProjectView() {
     pLayout->addLayout(pEditRow, 1);
     m_pFrameBar = new CFrameScrollBar(pView);
     m_pEditor->SetScrollBar(*m_pFrameBar);
+    m_pNavigation->AttachScrollBar(*m_pFrameBar);
     connect(m_pFrameBar, &QScrollBar::valueChanged, this, [this](int value) {
         if (!m_bUpdating) {
             ShowFrame(static_cast<uint32_t>(value));
@@ -313,7 +320,12 @@ void CMainWindow::ChooseAndOpen() {
 
 bool CMainWindow::OpenProject(const std::string& fileName) {
     if (m_bHasProject) {
-        RestartWith({fileName});
+        // The fresh instance gets only a file it can read.
+        if (::access(fileName.c_str(), R_OK) != 0) {
+            m_prompter.Error("Unable to open Quillo    ", kFileError);
+        } else {
+            RestartWith({fileName});
+        }
         return false;
     }
     std::string name = fileName;

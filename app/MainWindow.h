@@ -23,6 +23,8 @@
 
 class CCaptureController;
 class CEditorController;
+class CNavigationController;
+class COutsideEditController;
 class CFrameScrollBar;
 class CCaptureFrameWnd;
 class CLocalHttpServer;
@@ -120,6 +122,8 @@ public:
     // The open project was saved under another name and is now that file.
     void SavedAs();
     CEditorController& Editor() { return *m_pEditor; }
+    CNavigationController& Navigation() { return *m_pNavigation; }
+    COutsideEditController& OutsideEdit() { return *m_pOutsideEdit; }
     // The frame list changed under the compositor: it takes it in again and the project's
     // current frame is shown.
     void ReloadFrames();
@@ -173,6 +177,8 @@ private:
     std::unique_ptr<CCaptureController> m_pCapture;
     std::unique_ptr<CProjectOpsController> m_pProjectOps;
     std::unique_ptr<CEditorController> m_pEditor;
+    std::unique_ptr<CNavigationController> m_pNavigation;
+    std::unique_ptr<COutsideEditController> m_pOutsideEdit;
     // Serves the shown demo until the program ends.
     std::unique_ptr<CLocalHttpServer> m_pDemoServer;
 

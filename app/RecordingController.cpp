@@ -17,6 +17,7 @@
 
 #include "app/CaptureFrameWnd.h"
 #include "app/MainWindow.h"
+#include "app/OutsideEditController.h"
 #include "app/RecordingDialogs.h"
 #include "app/RecordingOptionsDialog.h"
 #include "platform/Prompter.h"
@@ -77,6 +78,13 @@ void CRecordingController::Listen() {
                 std::make_unique<QSocketNotifier>(m_keys.WaitHandle(), QSocketNotifier::Read);
             connect(m_pKeyNotifier.get(), &QSocketNotifier::activated, this, [this] {
                 for (EHotKey key : m_keys.TakePresses()) {
+                    // The chapter key is grabbed for the whole screen; without a recording it is
+                    // the editor's "Copy" while the window has the focus.
+                    if (key == EHotKey::Chapter && !m_recorder.Running() &&
+                        m_window.isActiveWindow()) {
+                        m_window.OutsideEdit().CopyPicture();
+                        continue;
+                    }
                     m_recorder.OnHotKey(key);
                 }
             });

@@ -1,5 +1,7 @@
 #include "editor/FrameScrollBar.h"
 
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -9,6 +11,26 @@ CFrameScrollBar::CFrameScrollBar(QWidget* pParent) : QScrollBar(Qt::Horizontal, 
     setToolTip(
         "<b>Quillo Scroll Bar</b><br>To quickly find previously edited frames right click on the "
         "scroll bar or hold down the ctrl key when clicking on the scroll arrows.");
+}
+
+void CFrameScrollBar::contextMenuEvent(QContextMenuEvent* pEvent) {
+    emit MenuRequested(pEvent->globalPos());
+    pEvent->accept();
+}
+
+void CFrameScrollBar::mousePressEvent(QMouseEvent* pEvent) {
+    if (pEvent->button() == Qt::LeftButton && (pEvent->modifiers() & Qt::ControlModifier)) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QStyle::SubControl control = style()->hitTestComplexControl(
+            QStyle::CC_ScrollBar, &option, pEvent->position().toPoint(), this);
+        if (control == QStyle::SC_ScrollBarAddLine || control == QStyle::SC_ScrollBarSubLine) {
+            emit EditStepRequested(control == QStyle::SC_ScrollBarAddLine ? 1 : -1);
+            pEvent->accept();
+            return;
+        }
+    }
+    QScrollBar::mousePressEvent(pEvent);
 }
 
 void CFrameScrollBar::SetDeletedFrames(std::vector<uint32_t> deleted, uint32_t nFrames) {

@@ -23,6 +23,8 @@ PACKAGES=(
   libswresample-dev
   # test services and judges
   xvfb x11-utils xdotool chromium python3 imagemagick libxml2-utils curl
+  # the desktop's default-application lookup that opens pictures in an outside editor
+  xdg-utils file
   # the outside judge of decoded sound
   libsox-fmt-all
   # a window manager for the active-window tests

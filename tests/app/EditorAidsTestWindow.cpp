@@ -1,0 +1,438 @@
+// The editor's navigation aids, outside image editing, clipboard and project switching on a
+// private X server with a window manager, driven by synthetic keys and mouse clicks: bookmarks,
+// the last edit location and the scroll bar's menu of edits and link targets; pictures edited by
+// an outside editor (the desktop's default application for pictures, set in private XDG folders)
+// landing on their own frames and saved; the clipboard round trip; and Open of another project.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QScrollBar>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/EditorController.h"
+#include "app/FramePreview.h"
+#include "app/MainWindow.h"
+#include "app/NavigationController.h"
+#include "app/OutsideEditController.h"
+#include "app/Startup.h"
+#include "editor/BubbleTextPanel.h"
+#include "editor/outside/ExternalEditSlots.h"
+#include "platform/ScriptedPrompter.h"
+#include "project/model/DemoProject.h"
+#include "settings/SettingsFiles.h"
+#include "tests/app/TestStartup.h"
+#include "tests/app/WindowTestProject.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestKeyboard.h"
+#include "tests/support/WindowManager.h"
+#include "tests/support/XTestInput.h"
+#include "tests/support/XvfbServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace keysym;
+constexpr xcb_keysym_t kShift = 0xffe1;
+constexpr xcb_keysym_t kLeft = 0xff51;
+constexpr xcb_keysym_t kRight = 0xff53;
+constexpr xcb_keysym_t kHome = 0xff50;
+
+bool Until(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+void Settle(int ms = 150) {
+    Until([] { return false; }, ms);
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+QStringList Texts(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* pAction : menu.actions()) {
+        texts << (pAction->isSeparator() ? QString("-") : pAction->text());
+    }
+    return texts;
+}
+
+// One X server with a window manager for the whole program: Qt stays connected to the first
+// display it opens.
+struct SDesktop {
+    CXvfbServer server{{1024, 768, true}};
+    CWindowManager manager{server.Display()};
+    CTestKeyboard keyboard{server.Display()};
+    CXTestInput mouse{server.Display()};
+};
+
+class EditorAidsTestWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_pDesktop = std::make_unique<SDesktop>(); }
+    static void TearDownTestSuite() { s_pDesktop.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(m_server.Running()) << m_server.Error();
+        ASSERT_TRUE(s_pDesktop->manager.Running());
+        ASSERT_TRUE(m_keyboard.Ok());
+        ASSERT_TRUE(m_mouse.Ok());
+        setenv("DISPLAY", m_server.Display().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", m_dir.Path().c_str(), 1);
+        // The desktop's programs come from the test's own XDG folders only.
+        setenv("XDG_CONFIG_HOME", m_dir.File("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", m_dir.File("data").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", m_dir.File("none").c_str(), 1);
+        setenv("XDG_DATA_DIRS", m_dir.File("none").c_str(), 1);
+        for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "BROWSER"}) {
+            unsetenv(name);
+        }
+        static int argc = 1;
+        static char name[] = "quillo_tests_editor_aids";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        static QApplication* pApp = new QApplication(argc, argv);
+        (void)pApp;
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_project = m_dir.File("my demo #1.lumo");
+        ASSERT_TRUE(MakeTestProject(m_dir.Path().string(), m_project, {50, 20, 20, 20, 20, 50}));
+    }
+
+    // Opens the test project in a window and waits until it has the focus.
+    std::unique_ptr<CMainWindow> Open() {
+        m_pStartup = StartProgramWithoutHints(m_dir, {m_project});
+        m_pStartup->Settings().m_state.m_rcMainWindow = {40, 40, 940, 700};
+        auto pWindow = std::make_unique<CMainWindow>(m_pStartup->Settings(),
+                                                     m_pStartup->CommandLine(), m_prompter);
+        pWindow->StartUp();
+        pWindow->show();
+        EXPECT_TRUE(Until([&] { return pWindow->HasProject() && pWindow->isActiveWindow(); }))
+            << m_prompter.Transcript();
+        Settle(300);
+        return pWindow;
+    }
+
+    void Press(std::initializer_list<xcb_keysym_t> keys) {
+        m_keyboard.Press(keys);
+        Settle(60);
+    }
+    void ClickAt(const QPoint& global, uint8_t nButton = 1) {
+        m_mouse.MoveTo(global.x(), global.y());
+        m_mouse.Click(nButton);
+        m_mouse.Sync();
+        Settle();
+    }
+    // Focuses the preview with a click on a corner of the picture, away from the overlays.
+    void FocusPreview(CMainWindow& window) {
+        CFramePreview* pPreview = window.Preview();
+        ClickAt(pPreview->mapToGlobal(pPreview->PictureRect().topLeft() + QPoint(3, 3)));
+    }
+    void GoTo(CMainWindow& window, uint32_t nIndex) {
+        window.ShowFrame(nIndex);
+        FocusPreview(window);
+    }
+
+    void Shoot(const char* name) {
+        if (const char* dir = std::getenv("QUILLO_SCREENSHOT_DIR")) {
+            const std::string command = "DISPLAY=" + m_server.Display() + " import -window root '" +
+                                        std::string(dir) + "/" + name + ".png'";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+        }
+    }
+
+    // The desktop's default program for pictures: a script that notes the files it is given.
+    std::string InstallFakeImageEditor() {
+        const std::string log = m_dir.File("editor.log");
+        const std::string script = m_dir.File("fake-editor");
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log << "'\n";
+        ::chmod(script.c_str(), 0755);
+        fs::create_directories(m_dir.File("data/applications"));
+        std::ofstream(m_dir.File("data/applications/fake-editor.desktop"))
+            << "[Desktop Entry]\nType=Application\nName=Fake Editor\nExec=" << script
+            << " %f\nMimeType=image/bmp;image/x-ms-bmp;\n";
+        fs::create_directories(m_dir.File("config"));
+        std::ofstream(m_dir.File("config/mimeapps.list"))
+            << "[Default Applications]\nimage/bmp=fake-editor.desktop\n"
+               "image/x-ms-bmp=fake-editor.desktop\n";
+        return log;
+    }
+
+    QImage FrameFromFile(int nFrame) {
+        const std::string png = m_dir.File("frame" + std::to_string(nFrame) + ".png");
+        const pid_t pid =
+            SpawnProgram({QUILLO_BIN, "frame", m_project, std::to_string(nFrame), png}, {});
+        EXPECT_EQ(WaitForExit(pid, 60), 0);
+        return QImage(QString::fromStdString(png));
+    }
+
+    static inline std::unique_ptr<SDesktop> s_pDesktop;
+    CXvfbServer& m_server = s_pDesktop->server;
+    CTestKeyboard& m_keyboard = s_pDesktop->keyboard;
+    CXTestInput& m_mouse = s_pDesktop->mouse;
+    CTempDir m_dir;
+    CScriptedPrompter m_prompter;
+    std::unique_ptr<CStartup> m_pStartup;
+    std::string m_project;
+};
+
+TEST_F(EditorAidsTestWindow, BookmarksLastEditAndScrollBarMenuFindEditedFrames) {
+    auto pWindow = Open();
+    CMainWindow& window = *pWindow;
+    CDemoProject& p = window.Project();
+    CNavigationController& navigation = window.Navigation();
+
+    // Frame 1 links to frames 4 and 6 (its hotspot's go-to and "Show until" frames).
+    CFrameInfo& first = *p.FrameAt(0);
+    first.m_bHotspot = 1;
+    first.m_bHotspotGoto = 1;
+    first.m_nHotspotGotoFrame = 4;
+    first.m_bHotspotShowUntil = 1;
+    first.m_nHotspotUntilFrame = 6;
+    first.m_rcHotspot = {200, 150, 260, 190};
+    // Frame 6 has a down click.
+    p.FrameAt(5)->m_bClickDown = 1;
+
+    // Edits: a hotspot on frame 2, a bubble typed on frame 5.
+    GoTo(window, 1);
+    Press({kAlt, 'h'});
+    ASSERT_TRUE(p.FrameAt(1)->HasHotspot());
+    GoTo(window, 4);
+    ASSERT_NE(window.Editor().TextPanel(), nullptr);
+    ClickAt(window.Editor().TextPanel()->mapToGlobal(window.Editor().TextPanel()->rect().center()));
+    for (xcb_keysym_t c : {'n', 'o', 't', 'e'}) {
+        Press({c});
+    }
+    ASSERT_TRUE(Until([&] { return p.FrameAt(4)->HasTalkBubble(); }));
+
+    // Bookmark 3 on frame 3; bookmark 9 is unassigned and goes nowhere.
+    GoTo(window, 2);
+    Press({kAlt, '3'});
+    EXPECT_EQ(navigation.AddBookmarkMenu()->actions()[2]->text(), "assigned to frame &3   \tAlt+3");
+    EXPECT_EQ(navigation.GoToBookmarkMenu()->actions()[2]->text(), "Frame &3      \tCtrl+3");
+    EXPECT_EQ(navigation.GoToBookmarkMenu()->actions()[8]->text(), "Bookmark &9\tCtrl+9");
+    Press({kHome});
+    ASSERT_EQ(window.ShownFrame(), 0u);
+    Press({kControl, '9'});
+    EXPECT_EQ(window.ShownFrame(), 0u);
+    Press({kControl, '3'});
+    EXPECT_EQ(window.ShownFrame(), 2u);
+
+    // The last edit location is frame 5; pressed there, back to frame 3; then again frame 5.
+    Press({kControl, 'l'});
+    EXPECT_EQ(window.ShownFrame(), 4u);
+    // A bookmark on a frame with a bubble shows the bubble's text.
+    Press({kAlt, '7'});
+    EXPECT_EQ(navigation.GoToBookmarkMenu()->actions()[6]->text(), "Frame &5   note   \tCtrl+7");
+    navigation.GoToBookmarkMenu()->popup(window.mapToGlobal(QPoint(500, 200)));
+    Settle(300);
+    Shoot("bookmark-menu");
+    navigation.GoToBookmarkMenu()->close();
+    Settle();
+    FocusPreview(window);
+    Press({kControl, 'l'});
+    EXPECT_EQ(window.ShownFrame(), 2u);
+    Press({kControl, 'l'});
+    EXPECT_EQ(window.ShownFrame(), 4u);
+
+    // Previous and next edited frame, next mouse click.
+    Press({kControl, kLeft});
+    EXPECT_EQ(window.ShownFrame(), 1u);
+    Press({kControl, kLeft});
+    EXPECT_EQ(window.ShownFrame(), 0u) << "frame 1 has a hotspot";
+    Press({kControl, kRight});
+    EXPECT_EQ(window.ShownFrame(), 1u);
+    Press({kShift, kRight});
+    EXPECT_EQ(window.ShownFrame(), 5u);
+    Press({kShift, kRight});
+    EXPECT_EQ(window.ShownFrame(), 5u) << "no later click";
+
+    // The scroll bar's menu on frame 1: the edits, then its link targets.
+    GoTo(window, 0);
+    QScrollBar* pBar = window.FrameBar();
+    ClickAt(pBar->mapToGlobal(QPoint(pBar->width() / 2, pBar->height() / 2)), 3);
+    ASSERT_TRUE(Until([&] {
+        return navigation.ScrollBarMenu() != nullptr && navigation.ScrollBarMenu()->isVisible();
+    }));
+    Settle(200);
+    Shoot("scroll-bar-menu");
+    QMenu& menu = *navigation.ScrollBarMenu();
+    EXPECT_EQ(Texts(menu),
+              (QStringList{"Frame &5   note", "Frame &2   ", "-", "Frame &6   ", "Frame &4   "}));
+    QAction* pFour = menu.actions()[4];
+    ClickAt(menu.mapToGlobal(menu.actionGeometry(pFour).center()));
+    EXPECT_EQ(window.ShownFrame(), 3u);
+
+    // A duplicate inserted after frame 3 moves the edits after it, and the bookmark stays.
+    GoTo(window, 2);
+    Press({kAlt, 'd'});
+    ASSERT_EQ(p.FrameCount(), 7u);
+    Press({kHome});
+    Press({kControl, 'l'});
+    EXPECT_EQ(window.ShownFrame(), 5u) << "frame 5 is frame 6 now";
+    Press({kControl, '3'});
+    EXPECT_EQ(window.ShownFrame(), 2u);
+    GoTo(window, 0);
+    navigation.ShowScrollBarMenu(pBar->mapToGlobal(QPoint(pBar->width() / 2, 0)));
+    ASSERT_NE(navigation.ScrollBarMenu(), nullptr);
+    EXPECT_EQ(Texts(*navigation.ScrollBarMenu()),
+              (QStringList{"Frame &6   note", "Frame &2   ", "-", "Frame &7   ", "Frame &5   "}));
+    navigation.ScrollBarMenu()->close();
+
+    m_prompter.QueueAnswer(EMsgAnswer::No);
+    window.close();
+}
+
+TEST_F(EditorAidsTestWindow, PicturesEditedOutsideLandOnTheirOwnFramesAndAreSaved) {
+    const std::string log = InstallFakeImageEditor();
+    auto pWindow = Open();
+    CMainWindow& window = *pWindow;
+    CDemoProject& p = window.Project();
+    const QImage recorded1 = FrameFromFile(1);
+
+    for (uint32_t nIndex : {1u, 2u}) {
+        GoTo(window, nIndex);
+        Press({kAlt, 'e'});
+    }
+    ASSERT_TRUE(Until([&] { return Lines(log).size() == 2; }, 10000)) << m_prompter.Transcript();
+    const std::vector<std::string> opened = Lines(log);
+    const QString slot0 = window.OutsideEdit().Slots()->SlotPath(0);
+    const QString slot1 = window.OutsideEdit().Slots()->SlotPath(1);
+    EXPECT_EQ(opened[0], slot0.toStdString());
+    EXPECT_EQ(opened[1], slot1.toStdString());
+    // The outside editor gets the frame's picture as shown.
+    EXPECT_EQ(QImage(slot1).convertToFormat(QImage::Format_RGB32),
+              window.Preview()->Picture().convertToFormat(QImage::Format_RGB32));
+
+    // The outside editor saves slot 1's file as green at full size, slot 2's as blue at half size.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    QImage green(320, 200, QImage::Format_RGB32);
+    green.fill(qRgb(0, 200, 0));
+    QImage blue(160, 100, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 200));
+    ASSERT_TRUE(green.save(slot0, "BMP"));
+    ASSERT_TRUE(blue.save(slot1, "BMP"));
+    QElapsedTimer arrived;
+    arrived.start();
+    ASSERT_TRUE(Until([&] { return p.FrameAt(1)->m_pPicture && p.FrameAt(2)->m_pPicture; }));
+    EXPECT_LT(arrived.elapsed(), 1000);
+    EXPECT_FALSE(p.FrameAt(0)->m_pPicture.has_value());
+    EXPECT_FALSE(p.FrameAt(3)->m_pPicture.has_value());
+    EXPECT_TRUE(window.isWindowModified());
+
+    // Each import is one step of the history.
+    Press({kControl, kShift, 'z'});
+    EXPECT_FALSE(p.FrameAt(2)->m_pPicture.has_value());
+    EXPECT_TRUE(p.FrameAt(1)->m_pPicture.has_value());
+    Press({kControl, kShift, 'y'});
+    EXPECT_TRUE(p.FrameAt(2)->m_pPicture.has_value());
+
+    Press({kControl, 's'});
+    ASSERT_TRUE(Until([&] { return !window.isWindowModified(); }));
+    const QImage saved1 = FrameFromFile(1);
+    const QImage saved2 = FrameFromFile(2);
+    const QImage saved3 = FrameFromFile(3);
+    EXPECT_EQ(saved1, recorded1);
+    ASSERT_EQ(saved2.size(), QSize(320, 200));
+    ASSERT_EQ(saved3.size(), QSize(320, 200));
+    for (QPoint at : {QPoint(5, 5), QPoint(160, 100), QPoint(315, 195)}) {
+        EXPECT_EQ(saved2.pixel(at) & 0xFFFFFF, 0x00C800u) << at.x();
+        EXPECT_EQ(saved3.pixel(at) & 0xFFFFFF, 0x0000C8u) << at.x();
+    }
+    window.close();
+}
+
+TEST_F(EditorAidsTestWindow, AFailedWriteStartsNoEditor) {
+    const std::string log = InstallFakeImageEditor();
+    auto pWindow = Open();
+    CMainWindow& window = *pWindow;
+    window.Settings().m_settings.m_strTempDirectory = m_dir.File("missing/folder") + "/";
+    FocusPreview(window);
+    Press({kAlt, 'e'});
+    Settle(1000);
+    EXPECT_NE(m_prompter.Transcript().find("could not be written"), std::string::npos)
+        << m_prompter.Transcript();
+    EXPECT_FALSE(fs::exists(log));
+    EXPECT_FALSE(window.Project().FrameAt(0)->m_pPicture.has_value());
+    window.close();
+}
+
+TEST_F(EditorAidsTestWindow, CopyAndPasteGoThroughTheClipboard) {
+    auto pWindow = Open();
+    CMainWindow& window = *pWindow;
+    CDemoProject& p = window.Project();
+
+    GoTo(window, 3);
+    Press({kAlt, 'c'});
+    const QImage copied =
+        QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), QSize(320, 200));
+    const QImage shown = window.Preview()->Picture().convertToFormat(QImage::Format_RGB32);
+    for (QPoint at : {QPoint(5, 5), QPoint(100, 100), QPoint(200, 60)}) {
+        EXPECT_EQ(copied.pixel(at), shown.pixel(at)) << at.x();
+    }
+
+    // A smaller picture is scaled to the recorded area.
+    QImage red(64, 40, QImage::Format_RGB32);
+    red.fill(qRgb(220, 0, 0));
+    QGuiApplication::clipboard()->setImage(red);
+    Settle(200);
+    GoTo(window, 4);
+    Press({kAlt, 'v'});
+    ASSERT_TRUE(p.FrameAt(4)->m_pPicture.has_value());
+    EXPECT_EQ(window.Preview()->Picture().pixel(300, 190) & 0xFFFFFF, 0xDC0000u);
+    EXPECT_FALSE(p.FrameAt(3)->m_pPicture.has_value());
+
+    // Nothing to paste: a message, no change.
+    QGuiApplication::clipboard()->setText("words");
+    Settle(200);
+    GoTo(window, 5);
+    Press({kAlt, 'v'});
+    EXPECT_FALSE(p.FrameAt(5)->m_pPicture.has_value());
+    EXPECT_NE(m_prompter.Transcript().find("no picture"), std::string::npos)
+        << m_prompter.Transcript();
+    m_prompter.QueueAnswer(EMsgAnswer::No);
+    window.close();
+}
+
+TEST_F(EditorAidsTestWindow, OpeningAnotherProjectAsksForAFreshProgram) {
+    auto pWindow = Open();
+    CMainWindow& window = *pWindow;
+    EXPECT_FALSE(window.OpenProject(m_dir.File("not there.lumo")));
+    EXPECT_NE(m_prompter.Transcript().find("Unable to open Quillo"), std::string::npos);
+    EXPECT_FALSE(window.RestartRequest().has_value());
+    EXPECT_TRUE(window.isVisible());
+
+    const std::string other = m_dir.File("other #2.lumo");
+    ASSERT_TRUE(MakeTestProject(m_dir.Path().string(), other, {20, 20}));
+    window.OpenProject(other);
+    ASSERT_TRUE(Until([&] { return !window.isVisible(); }));
+    ASSERT_TRUE(window.RestartRequest().has_value());
+    EXPECT_EQ(*window.RestartRequest(), std::vector<std::string>{other});
+}
+
+}  // namespace
