@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -23,9 +24,11 @@
 #include "editor/FrameOverlays.h"
 #include "editor/FrameScrollBar.h"
 #include "editor/MouseEdits.h"
+#include "editor/SoundPanel.h"
 #include "editor/SpeechDialog.h"
 #include "editor/StyleDialog.h"
 #include "editor/ZoomDialog.h"
+#include "editor/spell/SpellChecker.h"
 #include "platform/Prompter.h"
 #include "project/file/ProjectFile.h"
 #include "project/model/BubbleStyle.h"
@@ -62,6 +65,9 @@ const char* const kKeyReference =
     "<tr><td>Alt+R</td><td>add or edit the chapter heading</td></tr>"
     "<tr><td>Alt+D</td><td>insert a duplicate frame</td></tr>"
     "<tr><td>Alt+Z</td><td>switch between the edited and the recorded picture</td></tr>"
+    "<tr><td>Alt+P</td><td>play the frames from this one; again: stop</td></tr>"
+    "<tr><td>Alt+T</td><td>the frame's sound or the bubble text in the side panel</td></tr>"
+    "<tr><td>F7</td><td>spell check of the bubble text</td></tr>"
     "<tr><td>Alt+X / Alt+Y / Alt+N / Alt+K</td><td>zoom to region / to export size / out / "
     "following the cursor</td></tr>"
     "<tr><td>Ctrl+Z, Ctrl+Y, Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+A, Ctrl+W, Ctrl+F, Ctrl+E</td>"
@@ -160,6 +166,7 @@ void CEditorController::BuildFrameMenu(QMenuBar& menuBar, QMenu& deletedMenu) {
         m_window.RedrawOverlays();
     });
     pHideOthers->setCheckable(true);
+    m_pViewSoundAction = add(pEdit, "&View Sound", "Alt+T", [this] { ToggleSidePanel(); });
     add(pEdit, "&Undo Edit", "Alt+Z", [this] {
         const CFrameInfo* pFrame = m_window.ShownFrameRecord();
         if (pFrame != nullptr && pFrame->m_pPicture) {
@@ -221,12 +228,16 @@ void CEditorController::BuildHelpMenu(QMenuBar& menuBar) {
 }
 
 QWidget* CEditorController::BuildSidePanel(QWidget* pParent) {
-    auto* pPanel = new QWidget(pParent);
+    m_pSide = new QStackedWidget(pParent);
+    auto* pPanel = new QWidget(m_pSide);
     auto* pLayout = new QVBoxLayout(pPanel);
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->addWidget(new QLabel("Talk bubble text:", pPanel));
     m_pText = new CBubbleTextPanel(pPanel);
     pLayout->addWidget(m_pText, 1);
+    m_pSide->addWidget(pPanel);
+    m_pSound = new CSoundPanel(m_pSide);
+    m_pSide->addWidget(m_pSound);
     connect(m_pText, &CBubbleTextPanel::TextEdited, this, &CEditorController::ApplyTextFromPanel);
     connect(m_pText, &CBubbleTextPanel::WrapChanged, this, [this](bool bWrap) {
         Edit("Wrap Text", [bWrap](CFrameRecord& r) { r.m_bNoWrap = bWrap ? 0 : 1; });
@@ -237,10 +248,24 @@ QWidget* CEditorController::BuildSidePanel(QWidget* pParent) {
     });
     connect(m_pText, &CBubbleTextPanel::FontRequested, this, &CEditorController::ShowFont);
     connect(m_pText, &CBubbleTextPanel::SpeechRequested, this, &CEditorController::ShowSpeech);
+    connect(m_pText, &CBubbleTextPanel::SpellCheckRequested, this, &CEditorController::SpellCheck);
     m_pPosition = new QLabel(pParent);
     m_pPosition->setObjectName("framePosition");
-    pPanel->setMinimumWidth(180);
-    return pPanel;
+    m_pSide->setMinimumWidth(180);
+    return m_pSide;
+}
+
+bool CEditorController::SoundShown() const {
+    return m_pSide != nullptr && m_pSide->currentWidget() == m_pSound;
+}
+
+void CEditorController::ToggleSidePanel() {
+    if (m_pSide == nullptr) {
+        return;
+    }
+    m_pSide->setCurrentWidget(SoundShown() ? m_pSide->widget(0) : m_pSound);
+    m_pViewSoundAction->setText(SoundShown() ? "&View Text" : "&View Sound");
+    FrameShown();
 }
 
 void CEditorController::WatchPreview(QWidget& preview) {
@@ -253,6 +278,7 @@ void CEditorController::ProjectOpened() {
     m_history.clear();
     m_navigator = {};
     m_layout.reset();
+    m_bSelected = false;
     UpdateMenus();
 }
 
@@ -263,6 +289,16 @@ void CEditorController::DrawOverlays(const CFrameInfo& frame, QImage& picture) {
         choice.bBubble = !m_bEditingHotspot;
     }
     m_layout = DrawFrameOverlays(m_window.Project(), frame, picture, choice);
+}
+
+SOverlayHandles CEditorController::Handles() const {
+    const CFrameInfo* pFrame = m_window.ShownFrameRecord();
+    if (pFrame == nullptr || !m_bSelected || m_window.Playing()) {
+        return {};
+    }
+    return SelectionHandles(
+        *pFrame, m_layout,
+        m_bEditingHotspot ? EOverlaySelection::kHotspot : EOverlaySelection::kBubble);
 }
 
 void CEditorController::FrameShown() {
@@ -278,6 +314,9 @@ void CEditorController::FrameShown() {
         UpdateStartTimes(m_window.Project());
         m_pPosition->setText(QString::fromStdString(FramePositionText(
             static_cast<int32_t>(m_window.ShownFrame()) + 1, pFrame->m_nStartTime)));
+    }
+    if (SoundShown()) {
+        m_pSound->ShowFrame(m_window.Project(), *pFrame);
     }
     if (m_pScrollBar != nullptr) {
         std::vector<uint32_t> deleted;
@@ -313,6 +352,8 @@ void CEditorController::UpdateMenus() {
 
 void CEditorController::Edit(const QString& what, const std::function<void(CFrameRecord&)>& change,
                              int nMergeId) {
+    // An edit is made to the frame the preview stopped at.
+    m_window.StopPlaying();
     if (CFrameInfo* pFrame = m_window.ShownFrameRecord()) {
         EditFrame(what, *pFrame, change, nMergeId);
     }
@@ -347,16 +388,21 @@ void CEditorController::AfterEdit(CFrameInfo& frame) {
 }
 
 void CEditorController::ApplyTextFromPanel() {
+    ApplyPanelText("Text", kTextMergeId);
+}
+
+void CEditorController::ApplyPanelText(const QString& what, int nMergeId) {
     if (m_pText == nullptr || m_window.ShownFrameRecord() == nullptr) {
         return;
     }
     m_bEditingHotspot = false;
     const std::u16string text = m_pText->Text();
+    m_bSelected = !text.empty();
     const std::vector<std::u16string> lines = m_pText->Lines();
     const CDemoProject& project = m_window.Project();
     m_bShowingText = true;
     Edit(
-        "Text",
+        what,
         [&](CFrameRecord& r) {
             if (text.empty()) {
                 r.m_pText.reset();
@@ -371,7 +417,7 @@ void CEditorController::ApplyTextFromPanel() {
                 ApplyFirstText(r, project);
             }
         },
-        kTextMergeId);
+        nMergeId);
     m_bShowingText = false;
 }
 
@@ -386,6 +432,7 @@ void CEditorController::ToggleDeleted() {
 void CEditorController::ToggleHotspot() {
     const CDemoProject& project = m_window.Project();
     m_bEditingHotspot = true;
+    m_bSelected = true;
     Edit("Hotspot", [&project](CFrameRecord& r) {
         if (r.HasHotspot()) {
             r.m_bHotspot = 0;
@@ -516,12 +563,9 @@ void CEditorController::ShowSpeech() {
         return;
     }
     auto speak = [this](const std::u16string& text) -> std::string {
-        if (!m_pVoice) {
-            m_pVoice = std::make_unique<CSpeechVoice>(std::make_unique<CPulseSpeechOutput>());
-        }
         const SSpeechText spoken =
             text.empty() ? SpeechTextOf(*m_window.ShownFrameRecord()) : SpeechTextFrom(text, true);
-        switch (m_pVoice->Speak(spoken)) {
+        switch (Voice().Speak(spoken)) {
             case ESpeechResult::kOk:
                 return {};
             case ESpeechResult::kUnavailable:
@@ -551,6 +595,25 @@ void CEditorController::ShowSpeech() {
         });
     });
     pDialog->open();
+}
+
+CSpeechVoice& CEditorController::Voice() {
+    if (!m_pVoice) {
+        m_pVoice = std::make_unique<CSpeechVoice>(std::make_unique<CPulseSpeechOutput>());
+    }
+    return *m_pVoice;
+}
+
+void CEditorController::PreviewShows(const CFrameInfo& frame) {
+    if (frame.HasTalkBubble()) {
+        SpeakBubble(Voice(), frame, m_window.Project().m_Settings.m_bSpeakText != 0);
+    }
+}
+
+void CEditorController::PreviewStopped() {
+    if (m_pVoice) {
+        m_pVoice->Cancel();
+    }
 }
 
 void CEditorController::SetZoom(int nKind) {
@@ -748,13 +811,19 @@ bool CEditorController::MousePress(QWidget& preview, const QPoint& pos, bool bSh
     const QPoint at = ToPicture(preview, pos);
     m_dragPart = HitTestOverlays(*pFrame, m_layout, at.x(), at.y(), nTolerance, bShift);
     if (m_dragPart == EDragPart::kNone) {
+        if (m_bSelected) {
+            m_bSelected = false;
+            m_window.RedrawOverlays();
+        }
         return false;
     }
+    m_bSelected = true;
     m_dragStart = at;
     m_bEditingHotspot = m_dragPart != EDragPart::kBubble && m_dragPart != EDragPart::kPointerTip &&
                         m_dragPart != EDragPart::kNewPointer;
     m_dragBefore = *pFrame;
     m_pDragFrame = pFrame;
+    m_window.RedrawOverlays();
     return true;
 }
 
@@ -794,7 +863,9 @@ bool CEditorController::eventFilter(QObject* pObject, QEvent* pEvent) {
         return false;
     }
     switch (pEvent->type()) {
-        case QEvent::MouseButtonPress: {
+        // The second press of a quick double click comes as a double click.
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
             auto* pMouse = static_cast<QMouseEvent*>(pEvent);
             pPreview->setFocus(Qt::MouseFocusReason);
             if (pMouse->button() == Qt::LeftButton) {

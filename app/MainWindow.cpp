@@ -33,6 +33,7 @@
 #include "app/RecoveryDialog.h"
 #include "app/WindowPlacement.h"
 #include "editor/FrameScrollBar.h"
+#include "editor/PreviewSchedule.h"
 #include "platform/DiskSpace.h"
 #include "platform/LocalHttpServer.h"
 #include "platform/Prompter.h"
@@ -138,6 +139,11 @@ void CMainWindow::BuildMenus() {
     m_pShowDemoAction = m_pFileMenu->addAction("&Show Demo");
     m_pShowDemoAction->setEnabled(false);
     connect(m_pShowDemoAction, &QAction::triggered, this, &CMainWindow::ShowDemo);
+    m_pPreviewAction = m_pFileMenu->addAction("Pre&view");
+    m_pPreviewAction->setShortcut(QKeySequence("Alt+P"));
+    m_pPreviewAction->setEnabled(false);
+    connect(m_pPreviewAction, &QAction::triggered, this,
+            [this] { m_bPlaying ? StopPlaying() : Play(); });
     m_pRecentSeparator = m_pFileMenu->addSeparator();
     m_pFileMenu->addSeparator();
     m_pExitAction = m_pFileMenu->addAction("&Exit");
@@ -186,8 +192,8 @@ QWidget* CMainWindow::BuildProjectView() {
     pLayout->addWidget(m_pFrameBar);
     auto* pRow = new QHBoxLayout;
     m_pPlayButton = new QPushButton("Play", pView);
-    connect(m_pPlayButton, &QPushButton::clicked, this,
-            [this] { m_bPlaying ? StopPlaying() : Play(); });
+    m_pPlayButton->setObjectName("playButton");
+    connect(m_pPlayButton, &QPushButton::clicked, m_pPreviewAction, &QAction::trigger);
     pRow->addWidget(m_pPlayButton);
     m_pFrameLabel = new QLabel(pView);
     pRow->addWidget(m_pFrameLabel);
@@ -384,6 +390,7 @@ void CMainWindow::ShowProject() {
     RegisterFollowingPictures(*m_pProject, *m_pCompositor);
     m_pSaveAction->setEnabled(true);
     m_pShowDemoAction->setEnabled(true);
+    m_pPreviewAction->setEnabled(true);
     // "[*]" is where the modified mark shows.
     setWindowTitle(QString::fromStdString(fs::path(m_pProject->m_pszFileName).filename().string()) +
                    "[*] - Quillo");
@@ -432,6 +439,10 @@ void CMainWindow::ShowFrame(uint32_t nIndex) {
         return;
     }
     nIndex = std::min(nIndex, m_pProject->FrameCount() - 1);
+    if (m_bPlaying && !m_bPlayStep) {
+        // Whatever else shows a frame (navigation, an edit) takes over from the preview.
+        StopPlaying();
+    }
     m_pCompositor->GoToFrame(nIndex);
     const CPixelPicture& picture = m_pCompositor->ShownPicture();
     if (picture.m_nWidth > 0 && picture.m_nHeight > 0) {
@@ -451,7 +462,7 @@ void CMainWindow::RedrawOverlays() {
     }
     QImage shown = m_framePicture.copy();
     m_pEditor->DrawOverlays(*pFrame, shown);
-    m_pPreview->SetPicture(std::move(shown));
+    m_pPreview->SetPicture(std::move(shown), m_pEditor->Handles());
 }
 
 uint32_t CMainWindow::ShownFrame() const {
@@ -505,37 +516,56 @@ void CMainWindow::SetShownDuration(int32_t nHundredths) {
     if (pFrame == nullptr || pFrame->m_nDuration == nHundredths) {
         return;
     }
+    StopPlaying();
     pFrame->m_nDuration = nHundredths;
     SetModified(true);
     UpdateFrameInfo();
 }
 
 void CMainWindow::Play() {
-    if (!m_bHasProject || m_pProject->FrameCount() == 0) {
+    if (!m_bHasProject || m_bPlaying) {
         return;
     }
-    if (ShownFrame() + 1 >= m_pProject->FrameCount()) {
-        ShowFrame(0);
+    const std::optional<uint32_t> nStart =
+        PreviewStartFrame(*m_pProject, ShownFrame(), m_pEditor->DeletedHidden());
+    if (!nStart) {
+        return;
     }
     m_bPlaying = true;
     m_pPlayButton->setText("Stop");
+    PlayFrame(*nStart);
+}
+
+void CMainWindow::PlayFrame(uint32_t nIndex) {
+    m_bPlayStep = true;
+    ShowFrame(nIndex);
+    m_bPlayStep = false;
+    m_pEditor->PreviewShows(*m_pCompositor->CurrentFrame());
     m_playTimer.start(m_pProject->EffectiveDuration(*m_pCompositor->CurrentFrame()) * 10);
 }
 
 void CMainWindow::StopPlaying() {
     m_playTimer.stop();
+    if (!m_bPlaying) {
+        return;
+    }
     m_bPlaying = false;
     m_pPlayButton->setText("Play");
+    m_pEditor->PreviewStopped();
+    // The selection's handles come back.
+    RedrawOverlays();
 }
 
 void CMainWindow::OnPlayTick() {
-    const uint32_t nNext = ShownFrame() + 1;
-    if (nNext >= m_pProject->FrameCount()) {
+    const CFrameInfo* pFrame = m_pCompositor->CurrentFrame();
+    const std::optional<uint32_t> nNext =
+        pFrame != nullptr ? NextPreviewFrame(*pFrame, ShownFrame(), m_pEditor->DeletedHidden())
+                          : std::nullopt;
+    if (!nNext) {
         StopPlaying();
         return;
     }
-    ShowFrame(nNext);
-    m_playTimer.start(m_pProject->EffectiveDuration(*m_pCompositor->CurrentFrame()) * 10);
+    PlayFrame(*nNext);
 }
 
 void CMainWindow::AddRecent(const std::string& path) {

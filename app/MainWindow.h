@@ -83,6 +83,8 @@ public:
     // or a display choice changes only the overlays.
     void RedrawOverlays();
     uint32_t ShownFrame() const;
+    // "Pre&view": plays the frames from the shown one at their durations, with the cursor as
+    // recorded; showing a frame any other way stops it.
     void Play();
     void StopPlaying();
     bool Playing() const { return m_bPlaying; }
@@ -149,6 +151,7 @@ private:
     void RunCommandLine();
     void ShowProject();
     void OnPlayTick();
+    void PlayFrame(uint32_t nIndex);
     void UpdateFrameInfo();
     void SetModified(bool bModified);
     std::string ProjectStem() const;
@@ -169,6 +172,7 @@ private:
     bool m_bModified = false;
     bool m_bAutosave = false;
     bool m_bPlaying = false;
+    bool m_bPlayStep = false;  // the preview itself is showing a frame
     bool m_bUpdating = false;
     bool m_bRecordingUnsaved = false;
     std::string m_autosaveName;
@@ -186,6 +190,7 @@ private:
     QAction* m_pOpenAction = nullptr;
     QAction* m_pSaveAction = nullptr;
     QAction* m_pShowDemoAction = nullptr;
+    QAction* m_pPreviewAction = nullptr;
     QAction* m_pExitAction = nullptr;
     QAction* m_pRecentSeparator = nullptr;
     std::vector<QAction*> m_recentActions;

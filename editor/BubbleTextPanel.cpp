@@ -94,6 +94,10 @@ void CBubbleTextPanel::FillMenu(QMenu& menu) {
             &CBubbleTextPanel::FontRequested);
     connect(AddAction(menu, "Sp&eech...", QKeySequence("Ctrl+E")), &QAction::triggered, this,
             &CBubbleTextPanel::SpeechRequested);
+    // F7 has no other meaning in the window, so it checks the text wherever the focus is.
+    QAction* pSpell = AddAction(menu, "&Spell Check", {});
+    pSpell->setShortcut(QKeySequence(Qt::Key_F7));
+    connect(pSpell, &QAction::triggered, this, &CBubbleTextPanel::SpellCheckRequested);
 }
 
 void CBubbleTextPanel::contextMenuEvent(QContextMenuEvent* pEvent) {

@@ -30,6 +30,7 @@ signals:
     void AlignChanged(int nAlign);
     void FontRequested();
     void SpeechRequested();
+    void SpellCheckRequested();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* pEvent) override;

@@ -50,6 +50,26 @@ EDragPart HitTestOverlays(const CFrameRecord& frame, const std::optional<CBubble
     return EDragPart::kNone;
 }
 
+SOverlayHandles SelectionHandles(const CFrameRecord& frame,
+                                 const std::optional<CBubbleLayout>& layout,
+                                 EOverlaySelection selection) {
+    SOverlayHandles handles;
+    if (selection == EOverlaySelection::kBubble && layout) {
+        const SRect& rc = layout->rcBubble;
+        handles.outline = rc;
+        handles.points.push_back({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+        if (layout->bPointer) {
+            handles.points.push_back(layout->pointer[0]);
+        }
+    } else if (selection == EOverlaySelection::kHotspot && frame.HasHotspot()) {
+        const SRect& rc = frame.m_rcHotspot;
+        handles.outline = rc;
+        handles.points = {
+            {rc.left, rc.top}, {rc.right, rc.top}, {rc.left, rc.bottom}, {rc.right, rc.bottom}};
+    }
+    return handles;
+}
+
 CFrameRecord DragOverlay(const CFrameRecord& start, EDragPart part, int32_t x0, int32_t y0,
                          int32_t dx, int32_t dy) {
     CFrameRecord r = start;

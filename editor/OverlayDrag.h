@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "editor/bubble/BubbleLayout.h"
 #include "project/model/FrameInfo.h"
@@ -21,6 +22,21 @@ enum class EDragPart {
     // A press on the bubble with Shift held gives it a pointer whose tip follows the mouse.
     kNewPointer,
 };
+
+// The overlay being edited, whose handles the preview shows.
+enum class EOverlaySelection { kNone, kBubble, kHotspot };
+
+// What the preview marks on the selected overlay, in picture pixels: handles where a press takes
+// hold of a part (the bubble's middle, its pointer tip, the hotspot's corners) and the outline of
+// the area that moves the whole overlay.
+struct SOverlayHandles {
+    std::vector<SBubblePoint> points;
+    std::optional<SRect> outline;
+};
+
+SOverlayHandles SelectionHandles(const CFrameRecord& frame,
+                                 const std::optional<CBubbleLayout>& layout,
+                                 EOverlaySelection selection);
 
 // What a press at (x, y) takes hold of. Handles (pointer tip, hotspot corners) are found within
 // nTolerance pixels; the bubble lies above the hotspot unless the hotspot is placed over text.

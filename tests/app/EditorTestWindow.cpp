@@ -2,7 +2,8 @@
 // keyboard and mouse input: a bubble typed, dragged and styled, a hotspot that waits for a click
 // and goes to a frame, a chapter heading and a deleted frame, saved and read back by
 // `quillo info --json`; the last edits undone and redone; the reopened project shows the same
-// picture as `quillo frame --overlays`.
+// picture as `quillo frame --overlays`. Then the handles of the overlay being edited, the
+// preview's playback, the frame's sound in the side panel and the spell check of a bubble.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,8 +11,12 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <chrono>
@@ -29,8 +34,10 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "editor/BubbleTextPanel.h"
+#include "editor/SoundPanel.h"
 #include "platform/ScriptedPrompter.h"
 #include "project/model/DemoProject.h"
+#include "sound/WavFile.h"
 #include "tests/app/TestStartup.h"
 #include "tests/app/WindowTestProject.h"
 #include "tests/support/ChildProcess.h"
@@ -391,6 +398,268 @@ TEST_F(EditorTestWindow, AuthoredOverlaysAreSavedUndoneAndShownAgain) {
     EXPECT_EQ(reopened.Preview()->Picture(), both);
     prompter.QueueAnswer(EMsgAnswer::No);
     reopened.close();
+}
+
+// The editor on the test project, with its window and prompter.
+class EditorAuthoringWindow : public EditorTestWindow {
+protected:
+    void Open(const std::vector<int>& durations) {
+        m_project = m_dir.File("authoring #2.lumo");
+        ASSERT_TRUE(MakeTestProject(m_dir.Path().string(), m_project, durations));
+        m_pStartup = Start({m_project});
+        m_pWindow = std::make_unique<CMainWindow>(m_pStartup->Settings(), m_pStartup->CommandLine(),
+                                                  m_prompter);
+        m_pWindow->StartUp();
+        m_pWindow->show();
+        ASSERT_TRUE(Until([&] { return m_pWindow->HasProject() && m_pWindow->isActiveWindow(); }))
+            << m_prompter.Transcript();
+        Settle(300);
+    }
+    void TearDown() override {
+        if (m_pWindow) {
+            m_prompter.QueueAnswer(EMsgAnswer::No);
+            m_pWindow->close();
+        }
+    }
+    // What the preview widget shows around a point of the picture.
+    QImage AroundOnScreen(const QImage& grabbed, QPoint at) {
+        const QPoint w = m_pWindow->Preview()->ToWidget(at.x(), at.y());
+        return grabbed.copy(w.x() - 4, w.y() - 4, 9, 9);
+    }
+
+    std::string m_project;
+    CScriptedPrompter m_prompter;
+    std::unique_ptr<CStartup> m_pStartup;
+    std::unique_ptr<CMainWindow> m_pWindow;
+};
+
+TEST_F(EditorAuthoringWindow, TheOverlayBeingEditedShowsHandlesWhereTheMouseTakesHold) {
+    Open({50, 20, 20, 20, 50});
+    CMainWindow& window = *m_pWindow;
+    CFramePreview& preview = *window.Preview();
+    FocusPreview(window);
+    Press({kRight});
+    Click(window.Editor().TextPanel());
+    Type("Hello");
+    CFrameInfo& frame = *window.Project().FrameAt(1);
+    ASSERT_TRUE(Until([&] { return frame.HasTalkBubble(); }));
+    Settle(200);
+
+    // The bubble: its outline and a handle in its middle, drawn over the picture, not into it.
+    const SOverlayHandles bubble = preview.Handles();
+    ASSERT_TRUE(bubble.outline.has_value());
+    ASSERT_EQ(bubble.points.size(), 1u);
+    const QPoint middle(bubble.points[0].x, bubble.points[0].y);
+    const QPoint topLeft(bubble.outline->left, bubble.outline->top);
+    const QImage picture = preview.Picture();
+    const QImage selected = preview.grab().toImage();
+    Shoot(window, "editor-handles-bubble");
+    // A press beside every overlay selects nothing.
+    FocusPreview(window);
+    EXPECT_TRUE(preview.Handles().points.empty());
+    EXPECT_FALSE(preview.Handles().outline.has_value());
+    const QImage unselected = preview.grab().toImage();
+    EXPECT_NE(AroundOnScreen(selected, middle), AroundOnScreen(unselected, middle));
+    EXPECT_NE(AroundOnScreen(selected, topLeft), AroundOnScreen(unselected, topLeft));
+    EXPECT_EQ(preview.Picture(), picture) << "the picture is what the movie shows either way";
+
+    // The hotspot just added: a handle on each corner, and the corner handle sizes it.
+    Press({kAlt, 'h'});
+    ASSERT_TRUE(frame.HasHotspot());
+    const SRect before = frame.m_rcHotspot;
+    const QPoint corner(before.right, before.bottom);
+    ASSERT_EQ(preview.Handles().points.size(), 4u);
+    EXPECT_EQ(preview.Handles().points[3], (SBubblePoint{before.right, before.bottom}));
+    const QImage hotspotSelected = preview.grab().toImage();
+    Shoot(window, "editor-handles-hotspot");
+    FocusPreview(window);
+    EXPECT_TRUE(preview.Handles().points.empty()) << "a second press soon after the first counts";
+    EXPECT_NE(AroundOnScreen(hotspotSelected, corner),
+              AroundOnScreen(preview.grab().toImage(), corner));
+    Drag(OnPicture(window, corner), OnPicture(window, corner + QPoint(30, 20)));
+    EXPECT_NEAR(frame.m_rcHotspot.right, before.right + 30, 2);
+    EXPECT_NEAR(frame.m_rcHotspot.bottom, before.bottom + 20, 2);
+    EXPECT_EQ(frame.m_rcHotspot.left, before.left);
+    ASSERT_EQ(preview.Handles().points.size(), 4u) << "the press selected the hotspot again";
+    EXPECT_EQ(preview.Handles().points[3],
+              (SBubblePoint{frame.m_rcHotspot.right, frame.m_rcHotspot.bottom}))
+        << "the handles follow the drag";
+}
+
+TEST_F(EditorAuthoringWindow, PreviewPlaysToTheEndSkippingHiddenDeletedFramesAndStopsWhenAsked) {
+    Open({60, 40, 40, 40, 60, 300});
+    CMainWindow& window = *m_pWindow;
+    CEditorController& editor = window.Editor();
+    std::vector<int> shown;
+    QObject::connect(window.FrameBar(), &QScrollBar::valueChanged,
+                     [&shown](int value) { shown.push_back(value); });
+
+    // Frame 3 marked deleted and deleted frames hidden.
+    FocusPreview(window);
+    Press({kRight});
+    Press({kRight});
+    Press({kDelete});
+    ASSERT_EQ(window.Project().FrameAt(2)->m_bDeleted, 1);
+    QAction* pHide = nullptr;
+    for (QAction* pAction : window.findChildren<QAction*>()) {
+        if (pAction->text() == "&Hide" && pAction->isCheckable()) {
+            pHide = pAction;
+        }
+    }
+    ASSERT_NE(pHide, nullptr);
+    pHide->trigger();
+    ASSERT_TRUE(editor.DeletedHidden());
+    Press({kHome});
+    ASSERT_EQ(window.ShownFrame(), 0u);
+
+    // From frame 2 the preview plays to frame 5 and stops there, the last frame with its long
+    // duration being shown after frame 5.
+    Press({kRight});
+    shown.clear();
+    Press({kAlt, 'p'});
+    EXPECT_TRUE(window.Playing());
+    EXPECT_TRUE(window.Preview()->Handles().points.empty());
+    ASSERT_TRUE(Until([&] { return window.ShownFrame() == 5u; }, 5000));
+    EXPECT_EQ(shown, (std::vector<int>{3, 4, 5})) << "frame 3 is left out while hidden";
+    EXPECT_TRUE(window.Playing()) << "the last frame is shown for its duration";
+    ASSERT_TRUE(Until([&] { return !window.Playing(); }, 6000));
+    EXPECT_EQ(window.ShownFrame(), 5u);
+    EXPECT_EQ(window.findChild<QPushButton*>("playButton")->text(), "Play");
+
+    // At the end it starts over; the second Alt+P stops it where it is.
+    shown.clear();
+    Press({kAlt, 'p'});
+    ASSERT_TRUE(window.Playing());
+    EXPECT_EQ(window.ShownFrame(), 0u);
+    EXPECT_EQ(window.findChild<QPushButton*>("playButton")->text(), "Stop");
+    Press({kAlt, 'p'});
+    EXPECT_FALSE(window.Playing());
+    const uint32_t nStopped = window.ShownFrame();
+    Settle(1200);
+    EXPECT_EQ(window.ShownFrame(), nStopped) << "nothing moves after the stop";
+
+    // An edit stops the preview and changes the frame it stopped at.
+    Press({kAlt, 'p'});
+    ASSERT_TRUE(window.Playing());
+    Press({kAlt, 'h'});
+    EXPECT_FALSE(window.Playing());
+    EXPECT_TRUE(window.ShownFrameRecord()->HasHotspot());
+    const uint32_t nEdited = window.ShownFrame();
+    Settle(800);
+    EXPECT_EQ(window.ShownFrame(), nEdited);
+}
+
+TEST_F(EditorAuthoringWindow, ViewSoundShowsTheShownFramesSound) {
+    // A second of silence at 11025 Hz beside the project.
+    const std::string sound = m_dir.File("narration #1.wav");
+    {
+        const SWavFormat format = SWavFormat::Pcm(11025, 1, 16);
+        const auto header = MakeWavHeader(format, 22050);
+        std::ofstream out(sound, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header.data()), header.size());
+        out << std::string(22050, '\0');
+    }
+    Open({50, 20, 20, 20, 50});
+    CMainWindow& window = *m_pWindow;
+    CEditorController& editor = window.Editor();
+    CFrameInfo& frame = *window.Project().FrameAt(1);
+    frame.m_pszSound = sound;
+    frame.m_nSoundVolume = 8192;
+    frame.m_bPlaySound = 1;
+    frame.m_bAutoGain = 1;
+    FocusPreview(window);
+    Press({kRight});
+
+    Press({kAlt, 't'});
+    ASSERT_TRUE(editor.SoundShown());
+    CSoundPanel* pPanel = editor.SoundPanel();
+    ASSERT_TRUE(pPanel->isVisible());
+    EXPECT_FALSE(editor.TextPanel()->isVisible());
+    auto text = [pPanel](const char* name) { return pPanel->findChild<QLabel*>(name)->text(); };
+    auto on = [pPanel](const char* name) {
+        return pPanel->findChild<QCheckBox*>(name)->isChecked();
+    };
+    EXPECT_EQ(text("soundFile"), "narration #1.wav");
+    EXPECT_EQ(text("soundStart"), "0.50 s");
+    EXPECT_EQ(text("soundLength"), "1.00 s");
+    EXPECT_EQ(text("soundVolume"), "25 % (slider 90)");
+    EXPECT_TRUE(on("playSound"));
+    EXPECT_TRUE(on("autoGain"));
+    EXPECT_FALSE(on("singleFrameSound"));
+    Shoot(window, "editor-sound-panel");
+    // Clicking a switch changes nothing: the panel only shows.
+    Click(pPanel->findChild<QCheckBox*>("playSound"));
+    EXPECT_EQ(frame.m_bPlaySound, 1);
+    EXPECT_FALSE(window.isWindowModified());
+
+    // The panel follows the shown frame; a frame without a sound says so.
+    FocusPreview(window);
+    Press({kRight});
+    EXPECT_EQ(text("soundFile"), "No sound");
+    EXPECT_FALSE(on("playSound"));
+
+    // The entry names the other panel; pressed again, the text is back.
+    QAction* pView = nullptr;
+    for (QAction* pAction : window.findChildren<QAction*>()) {
+        if (pAction->shortcut() == QKeySequence("Alt+T")) {
+            pView = pAction;
+        }
+    }
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(pView->text(), "&View Text");
+    Press({kAlt, 't'});
+    EXPECT_FALSE(editor.SoundShown());
+    EXPECT_TRUE(editor.TextPanel()->isVisible());
+    EXPECT_EQ(pView->text(), "&View Sound");
+}
+
+TEST_F(EditorAuthoringWindow, SpellCheckReplacesAWordWithASuggestionAsOneEdit) {
+    Open({50, 20, 20, 20, 50});
+    CMainWindow& window = *m_pWindow;
+    CEditorController& editor = window.Editor();
+    FocusPreview(window);
+    Press({kRight});
+    Click(editor.TextPanel());
+    Type("We recieve it");
+    CFrameInfo& frame = *window.Project().FrameAt(1);
+    ASSERT_TRUE(Until([&] { return frame.m_pText == u"We recieve it"; }));
+
+    Press({0xffc4});  // F7
+    ASSERT_TRUE(Until([&] {
+        return editor.OpenDialog() != nullptr && editor.OpenDialog()->isVisible();
+    })) << m_prompter.Transcript();
+    QWidget* pDialog = editor.OpenDialog();
+    Settle(300);
+    Shoot(*pDialog, "spell-check");
+    auto* pSuggestions = pDialog->findChild<QListWidget*>("suggestions");
+    ASSERT_NE(pSuggestions, nullptr);
+    const auto items = pSuggestions->findItems("receive", Qt::MatchExactly);
+    ASSERT_FALSE(items.isEmpty()) << "the dictionary suggests the word";
+    pSuggestions->scrollToItem(items.front());
+    const QRect itemRect = pSuggestions->visualItemRect(items.front());
+    ClickAt(pSuggestions->viewport()->mapToGlobal(itemRect.center()));
+    EXPECT_EQ(pDialog->findChild<QLineEdit*>("changeTo")->text(), "receive");
+    Click(pDialog->findChild<QPushButton*>("change"));
+    ASSERT_TRUE(Until([&] { return editor.OpenDialog() == nullptr; }));
+    EXPECT_EQ(frame.m_pText, u"We receive it");
+    EXPECT_EQ(editor.TextPanel()->toPlainText(), "We receive it");
+
+    // One step of the history: undone, the typed text is back; redone, the replacement.
+    FocusPreview(window);
+    Press({kControl, kShift, 'z'});
+    EXPECT_EQ(frame.m_pText, u"We recieve it");
+    Press({kControl, kShift, 'y'});
+    EXPECT_EQ(frame.m_pText, u"We receive it");
+
+    // Nothing left to correct.
+    Press({0xffc4});
+    EXPECT_NE(m_prompter.Transcript().find("No spelling errors found."), std::string::npos)
+        << m_prompter.Transcript();
+    EXPECT_EQ(editor.OpenDialog(), nullptr);
+
+    Press({kControl, 's'});
+    ASSERT_TRUE(Until([&] { return !window.isWindowModified(); }));
+    EXPECT_NE(Info(m_project).find("\"text\": \"We receive it\""), std::string::npos);
 }
 
 }  // namespace

@@ -50,6 +50,47 @@ TEST(OverlayDrag, PressFindsHandlesBeforeBodiesAndHonoursTheStacking) {
     EXPECT_EQ(HitTestOverlays(frame, std::nullopt, 120, 120, 4, false), EDragPart::kNone);
 }
 
+TEST(OverlayDrag, HandlesOfTheSelectionSitWhereAPressTakesHoldOfItsParts) {
+    CFrameRecord frame = FrameWithHotspot({100, 100, 200, 160});
+    frame.m_bHotspotOverText = 0;
+    std::optional<CBubbleLayout> layout = BubbleAt({220, 30, 300, 70});
+    layout->bPointer = true;
+    layout->pointer[0] = {40, 190};
+    const struct {
+        EOverlaySelection selection;
+        SRect outline;
+        std::vector<EDragPart> parts;
+    } cases[] = {
+        {EOverlaySelection::kBubble,
+         {220, 30, 300, 70},
+         {EDragPart::kBubble, EDragPart::kPointerTip}},
+        {EOverlaySelection::kHotspot,
+         {100, 100, 200, 160},
+         {EDragPart::kHotspotTopLeft, EDragPart::kHotspotTopRight, EDragPart::kHotspotBottomLeft,
+          EDragPart::kHotspotBottomRight}},
+    };
+    for (const auto& c : cases) {
+        const SOverlayHandles handles = SelectionHandles(frame, layout, c.selection);
+        ASSERT_TRUE(handles.outline.has_value());
+        EXPECT_EQ(*handles.outline, c.outline);
+        ASSERT_EQ(handles.points.size(), c.parts.size());
+        for (size_t i = 0; i < c.parts.size(); ++i) {
+            EXPECT_EQ(
+                HitTestOverlays(frame, layout, handles.points[i].x, handles.points[i].y, 1, false),
+                c.parts[i])
+                << i;
+        }
+    }
+    // Nothing selected, or the selected overlay is not on this frame: no marks.
+    EXPECT_TRUE(SelectionHandles(frame, layout, EOverlaySelection::kNone).points.empty());
+    frame.m_bHotspot = 0;
+    const SOverlayHandles none = SelectionHandles(frame, std::nullopt, EOverlaySelection::kHotspot);
+    EXPECT_TRUE(none.points.empty());
+    EXPECT_FALSE(none.outline.has_value());
+    EXPECT_FALSE(
+        SelectionHandles(frame, std::nullopt, EOverlaySelection::kBubble).outline.has_value());
+}
+
 TEST(OverlayDrag, DragsMoveAndSizeWithoutTurningTheHotspotInsideOut) {
     const CFrameRecord start = [] {
         CFrameRecord f = FrameWithHotspot({100, 100, 200, 160});
