@@ -27,6 +27,7 @@
 #include "app/EditorController.h"
 #include "app/FramePreview.h"
 #include "app/ProjectOpsController.h"
+#include "app/PublishController.h"
 #include "app/RecordingController.h"
 #include "app/RecoveryDialog.h"
 #include "app/WindowPlacement.h"
@@ -87,7 +88,8 @@ CMainWindow::CMainWindow(CSettingsFiles& settings, SCommandLine commandLine, IPr
       m_pProject(std::make_unique<CDemoProject>()),
       m_pCapture(std::make_unique<CCaptureController>(*this)),
       m_pProjectOps(std::make_unique<CProjectOpsController>(*this)),
-      m_pEditor(std::make_unique<CEditorController>(*this)) {
+      m_pEditor(std::make_unique<CEditorController>(*this)),
+      m_pPublish(std::make_unique<CPublishController>(*this)) {
     setWindowTitle("Quillo");
     BuildMenus();
     m_pRecording = std::make_unique<CRecordingController>(*this);
@@ -130,8 +132,10 @@ void CMainWindow::BuildMenus() {
         }
     });
     m_pShowDemoAction = m_pFileMenu->addAction("&Show Demo");
+    m_pShowDemoAction->setShortcut(QKeySequence("Alt+W"));
     m_pShowDemoAction->setEnabled(false);
     connect(m_pShowDemoAction, &QAction::triggered, this, &CMainWindow::ShowDemo);
+    m_pPublish->BuildMenus(*m_pFileMenu, m_pShowDemoAction);
     m_pRecentSeparator = m_pFileMenu->addSeparator();
     m_pFileMenu->addSeparator();
     m_pExitAction = m_pFileMenu->addAction("&Exit");
@@ -636,6 +640,13 @@ void CMainWindow::closeEvent(QCloseEvent* pEvent) {
     if (!m_bAutosave && QApplication::activeModalWidget() != nullptr) {
         QApplication::beep();
         QApplication::alert(this);
+        pEvent->ignore();
+        return;
+    }
+    if (m_bAutosave) {
+        m_pPublish->StopForExit();
+    } else if (!m_pPublish->AllowClose()) {
+        m_restart.reset();
         pEvent->ignore();
         return;
     }

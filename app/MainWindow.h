@@ -32,6 +32,7 @@ class CFrameCompositor;
 class CFramePreview;
 class CProjectFile;
 class CProjectOpsController;
+class CPublishController;
 class CRecordingController;
 class CSettingsFiles;
 class IPrompter;
@@ -120,6 +121,7 @@ public:
     // The open project was saved under another name and is now that file.
     void SavedAs();
     CEditorController& Editor() { return *m_pEditor; }
+    CPublishController& Publish() { return *m_pPublish; }
     // The frame list changed under the compositor: it takes it in again and the project's
     // current frame is shown.
     void ReloadFrames();
@@ -173,6 +175,7 @@ private:
     std::unique_ptr<CCaptureController> m_pCapture;
     std::unique_ptr<CProjectOpsController> m_pProjectOps;
     std::unique_ptr<CEditorController> m_pEditor;
+    std::unique_ptr<CPublishController> m_pPublish;
     // Serves the shown demo until the program ends.
     std::unique_ptr<CLocalHttpServer> m_pDemoServer;
 
