@@ -29,6 +29,7 @@
 #include "app/NavigationController.h"
 #include "app/OutsideEditController.h"
 #include "app/ProjectOpsController.h"
+#include "app/PublishController.h"
 #include "app/RecordingController.h"
 #include "app/RecoveryDialog.h"
 #include "app/WindowPlacement.h"
@@ -92,7 +93,8 @@ CMainWindow::CMainWindow(CSettingsFiles& settings, SCommandLine commandLine, IPr
       m_pProjectOps(std::make_unique<CProjectOpsController>(*this)),
       m_pEditor(std::make_unique<CEditorController>(*this)),
       m_pNavigation(std::make_unique<CNavigationController>(*this)),
-      m_pOutsideEdit(std::make_unique<COutsideEditController>(*this)) {
+      m_pOutsideEdit(std::make_unique<COutsideEditController>(*this)),
+      m_pPublish(std::make_unique<CPublishController>(*this)) {
     setWindowTitle("Quillo");
     BuildMenus();
     m_pRecording = std::make_unique<CRecordingController>(*this);
@@ -137,6 +139,7 @@ void CMainWindow::BuildMenus() {
         }
     });
     m_pShowDemoAction = m_pFileMenu->addAction("&Show Demo");
+    m_pShowDemoAction->setShortcut(QKeySequence("Alt+W"));
     m_pShowDemoAction->setEnabled(false);
     connect(m_pShowDemoAction, &QAction::triggered, this, &CMainWindow::ShowDemo);
     m_pPreviewAction = m_pFileMenu->addAction("Pre&view");
@@ -144,6 +147,7 @@ void CMainWindow::BuildMenus() {
     m_pPreviewAction->setEnabled(false);
     connect(m_pPreviewAction, &QAction::triggered, this,
             [this] { m_bPlaying ? StopPlaying() : Play(); });
+    m_pPublish->BuildMenus(*m_pFileMenu, m_pShowDemoAction);
     m_pRecentSeparator = m_pFileMenu->addSeparator();
     m_pFileMenu->addSeparator();
     m_pExitAction = m_pFileMenu->addAction("&Exit");
@@ -678,6 +682,13 @@ void CMainWindow::closeEvent(QCloseEvent* pEvent) {
     if (!m_bAutosave && QApplication::activeModalWidget() != nullptr) {
         QApplication::beep();
         QApplication::alert(this);
+        pEvent->ignore();
+        return;
+    }
+    if (m_bAutosave) {
+        m_pPublish->StopForExit();
+    } else if (!m_pPublish->AllowClose()) {
+        m_restart.reset();
         pEvent->ignore();
         return;
     }

@@ -34,6 +34,7 @@ class CFrameCompositor;
 class CFramePreview;
 class CProjectFile;
 class CProjectOpsController;
+class CPublishController;
 class CRecordingController;
 class CSettingsFiles;
 class IPrompter;
@@ -126,6 +127,7 @@ public:
     CEditorController& Editor() { return *m_pEditor; }
     CNavigationController& Navigation() { return *m_pNavigation; }
     COutsideEditController& OutsideEdit() { return *m_pOutsideEdit; }
+    CPublishController& Publish() { return *m_pPublish; }
     // The frame list changed under the compositor: it takes it in again and the project's
     // current frame is shown.
     void ReloadFrames();
@@ -183,6 +185,7 @@ private:
     std::unique_ptr<CEditorController> m_pEditor;
     std::unique_ptr<CNavigationController> m_pNavigation;
     std::unique_ptr<COutsideEditController> m_pOutsideEdit;
+    std::unique_ptr<CPublishController> m_pPublish;
     // Serves the shown demo until the program ends.
     std::unique_ptr<CLocalHttpServer> m_pDemoServer;
 

@@ -1,7 +1,6 @@
 // "&Show Demo": the web player cannot load a page from a file:// address, so the published
 // folder is served on 127.0.0.1 for as long as the program runs and the page is opened there.
 #include <QProcess>
-#include <filesystem>
 
 #include "app/MainWindow.h"
 #include "platform/LocalHttpServer.h"
@@ -14,9 +13,7 @@ void CMainWindow::ShowDemo() {
     if (!m_bHasProject) {
         return;
     }
-    // A publish writes beside the project under the project's name unless told otherwise.
-    const std::string outBase =
-        (std::filesystem::path(m_pProject->m_pszFileName).parent_path() / ProjectStem()).string();
+    const std::string outBase = DefaultOutputBase(m_pProject->m_pszFileName);
     const auto page = FindPublishedPage(outBase);
     if (!page) {
         m_prompter.Info("There is no published demo of this project yet: " + outBase + ".htm",

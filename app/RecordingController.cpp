@@ -221,12 +221,12 @@ void CRecordingController::ShowHint(EHint hint) {
         state.m_bRecordingHint = bAgain ? 1 : 0;
     } else if (state.m_bCreatingHint) {
         bool bAgain = true;
-        ShowHintDialog(&m_window, "Creating your demo...",
-                       "Save your demo, then run 'quillo publish' with its project file (for "
-                       "example: quillo publish demo.lumo --html) to compress and export it as a "
-                       "Flash movie with its web page. \"Show Demo\" in the File menu opens the "
-                       "published page in your web browser.",
-                       bAgain);
+        ShowHintDialog(
+            &m_window, "Creating your demo...",
+            "Click on 'Create Demo' in the File menu (Ctrl+D) to compress and export your "
+            "demo to the Adobe Flash format with its web page. 'Show Demo' in the File "
+            "menu (Alt+W) opens the published page in your web browser.",
+            bAgain);
         state.m_bCreatingHint = bAgain ? 1 : 0;
     }
 }

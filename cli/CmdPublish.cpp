@@ -15,6 +15,7 @@
 #include "cli/Subcommands.h"
 #include "publish/MoviePublisher.h"
 #include "publish/ProjectPublishSettings.h"
+#include "publish/package/PublishedPage.h"
 #include "settings/AppSettings.h"
 #include "settings/ControlScheme.h"
 #include "settings/ProgramState.h"
@@ -84,8 +85,7 @@ int RunPublish(std::span<const std::string> args) {
         return UsageError("publish", "the project file is missing");
     }
     if (outBase.empty()) {
-        std::filesystem::path p(project);
-        outBase = (p.parent_path() / p.stem()).string();
+        outBase = DefaultOutputBase(project);
     } else if (outBase.size() > 4 && outBase.ends_with(".swf")) {
         outBase.resize(outBase.size() - 4);
     }
@@ -103,6 +103,8 @@ int RunPublish(std::span<const std::string> args) {
     CMoviePublisher publisher(opened->project, *opened->compositor, opened->prompter);
     CPublishSettings& settings = publisher.Settings();
     ApplyProjectPublishSettings(opened->project.m_Settings, settings);
+    ApplyDisplaySize(opened->project.m_Settings, opened->project.m_nWidth,
+                     opened->project.m_nHeight, settings);
     const CRegistryValues registry;
     const CSettingsFolder folder(RunningProgramFolder(), &registry);
     CAppSettings config;

@@ -83,6 +83,9 @@ struct CPublishSettings {
     int32_t m_nSoundVolume = 100;
     int32_t m_nSoundEncoding = 0;
 
+    // An excerpt starts at this project frame (0-based, in the frame list); 0 publishes it all.
+    uint32_t m_nFirstFrame = 0;
+
     // The intermediate movie of a video export: see CMoviePublisher.
     bool m_bVideoExport = false;
     int32_t m_nBuildNumber = 0;  // of the last publish

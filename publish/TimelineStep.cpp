@@ -137,6 +137,12 @@ void CTimelineStep::Plan() {
     CDemoProject& project = m_context.project;
     const CPublishSettings& settings = m_context.settings;
     m_order = PlayOrder(project);
+    if (settings.m_nFirstFrame > 0) {
+        // An excerpt plays from the first frame at or after its start in play order.
+        const auto first = std::find_if(m_order.begin(), m_order.end(),
+                                        [&](uint32_t i) { return i >= settings.m_nFirstFrame; });
+        m_order.erase(m_order.begin(), first);
+    }
     for (CFrameInfo* f = project.FirstFrame(); f != nullptr; f = f->m_pNext) {
         m_frames.push_back(f);
     }

@@ -7,3 +7,6 @@ struct CPublishSettings;
 
 void ApplyProgramPublishSettings(const CAppSettings& config, const CProgramState& state,
                                  CPublishSettings& settings);
+// What the publish options dialog changed of these goes back to them.
+void StoreProgramPublishSettings(const CPublishSettings& settings, CAppSettings& config,
+                                 CProgramState& state);

@@ -88,6 +88,16 @@ SBarLayout LayoutBar(int32_t width, const SBarSize& size, const SBarSwitches& sw
     return l;
 }
 
+int32_t SymbolSide(const SBarRect& button, int32_t symbolSize) {
+    return std::max(3, std::min({button.w, button.h, symbolSize}) - 4);
+}
+
+SThumbEdge ThumbEdge(const std::array<uint32_t, 6>& colors) {
+    const bool hidden = colors[1] == colors[2] && colors[2] == colors[5];
+    const uint32_t color = hidden ? colors[0] : colors[1];
+    return {color, uint8_t(color == colors[1] ? 255 : 150)};
+}
+
 std::vector<TUnitPolygon> ButtonSymbol(EBarButton kind) {
     const TUnitPolygon play = {{0.22f, 0.12f}, {0.88f, 0.5f}, {0.22f, 0.88f}};
     switch (kind) {

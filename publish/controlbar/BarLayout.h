@@ -2,6 +2,7 @@
 // movie's bar and the scheme page's still picture both draw from it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -53,6 +54,16 @@ struct SBarLayout {
 // `width` is the bar's width in pixels, `timeWidth` that of the time display.
 SBarLayout LayoutBar(int32_t width, const SBarSize& size, const SBarSwitches& switches,
                      int32_t timeWidth);
+
+// The side of the square a button's symbol is drawn in, centred on the button.
+int32_t SymbolSide(const SBarRect& button, int32_t symbolSize);
+// The seek thumb's outline: the Edge colour, or the Symbol colour at alpha 150 when Edge, Button
+// and Panel are one colour and an Edge outline would not show.
+struct SThumbEdge {
+    uint32_t color = 0;
+    uint8_t alpha = 255;
+};
+SThumbEdge ThumbEdge(const std::array<uint32_t, 6>& colors);
 
 // A symbol is a few filled polygons in a unit square (x right, y down).
 struct SUnitPoint {

@@ -170,7 +170,7 @@ CSwfObject& CControlBarBuilder::Face(const SBarRect& rc, uint32_t fill) {
 
 void CControlBarBuilder::AddSymbol(CSwfMovie& timeline, uint32_t frame, EBarButton kind,
                                    const SBarRect& rc, uint16_t layer) {
-    const int32_t side = std::max(3, std::min({rc.w, rc.h, m_in.size.nSymbol}) - 4);
+    const int32_t side = SymbolSide(rc, m_in.size.nSymbol);
     const int32_t left = X(rc.x) + (X(rc.w) - X(side)) / 2;
     const int32_t top = Y(rc.y) + (X(rc.h) - X(side)) / 2;
     for (const TUnitPolygon& polygon : ButtonSymbol(kind)) {
@@ -313,15 +313,12 @@ void CControlBarBuilder::AddTrack(CSwfMovie& control) {
     // The thumb sprite lies at the origin, so that its _x is the thumb's way along the track.
     auto thumbTimeline = control.NewTimeline();
     const SBarRect& th = m_layout.thumb;
-    const uint32_t edge = m_in.colors[1] == m_in.colors[2] && m_in.colors[2] == m_in.colors[5]
-                              ? m_in.colors[0]
-                              : m_in.colors[1];
-    const uint8_t edgeAlpha = edge == m_in.colors[1] ? 255 : 150;
+    const SThumbEdge edge = ThumbEdge(m_in.colors);
     auto thumbFace = [&](uint32_t fill) -> CSwfObject& {
         auto& face = Keep(std::make_unique<CSwfRoundRect>(X(th.x), Y(th.y), X(th.x + th.w),
                                                           Y(th.y + th.h), X(m_in.size.nBevel)));
         face.SetFillColor(SwfColorFromRef(fill));
-        face.SetLineColor(SwfColorFromRef(edge, edgeAlpha));
+        face.SetLineColor(SwfColorFromRef(edge.color, edge.alpha));
         face.SetLineWidth(m_in.nTwips);
         return face;
     };

@@ -2,6 +2,11 @@
 
 #include "publish/package/ScormPackage.h"
 
+std::string DefaultOutputBase(const std::string& projectFile) {
+    const std::filesystem::path p(projectFile);
+    return (p.parent_path() / p.stem()).string();
+}
+
 std::optional<SPublishedPage> FindPublishedPage(std::string outBase) {
     namespace fs = std::filesystem;
     for (const char* ext : {".htm", ".swf"}) {

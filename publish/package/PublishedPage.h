@@ -10,5 +10,8 @@ struct SPublishedPage {
     std::string strPage;           // the page's file name in it
 };
 
+// A publish writes beside the project, under the project's name, unless told otherwise.
+std::string DefaultOutputBase(const std::string& projectFile);
+
 // `outBase` is the output path of the publish, with or without ".htm" or ".swf".
 std::optional<SPublishedPage> FindPublishedPage(std::string outBase);

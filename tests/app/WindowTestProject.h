@@ -56,7 +56,8 @@ inline bool MakeTestProject(const std::string& tempDir, const std::string& fileN
     }();
     for (size_t i = 0; i < durations.size(); ++i) {
         const bool bKey = i == 0 || i + 1 == durations.size();
-        const STestProjectPicture next = Desktop(i == 0 ? -1 : static_cast<int>(i) - 1);
+        // The box moves right over six places, then starts again at the left.
+        const STestProjectPicture next = Desktop(i == 0 ? -1 : static_cast<int>((i - 1) % 6));
         CFrameInfo& frame = stream.AppendCapturedFrame();
         if (bKey) {
             stream.WriteRect(0, 0, 319, 199, (i == 0 ? blank : shown).pixels.data(), 320,

@@ -17,6 +17,7 @@
 #include "publish/ProjectPublishSettings.h"
 #include "publish/TimelineStep.h"
 #include "publish/ZoomView.h"
+#include "publish/controlbar/BarSizing.h"
 #include "swf/SwfMovie.h"
 #include "swf/SwfShapeObject.h"
 #include "swf/SwfTagStream.h"
@@ -132,6 +133,26 @@ TEST_F(PublishRulesTest, EveryFrameGetsAMovieFrameAndAMovieHasAtLeastFive) {
                                      [](CPublishSettings& s) { s.m_fPlaybackSpeed = 2.0f; })),
               20);
     EXPECT_EQ(m_Results.nPlayingSeconds, 2);
+}
+
+// An excerpt starts at a frame of the project: the frames before it are left out of the movie,
+// and a start on a deleted frame begins at the next frame that plays.
+TEST_F(PublishRulesTest, AnExcerptStartsAtItsFrame) {
+    CMemoryRecording rec(m_Dir.Path().string(), 16, 16);
+    for (int i = 0; i < 5; ++i) {
+        rec.Fill(0, 0, 15, 15, 0x202020u * uint32_t(i + 1));
+        rec.Capture(0, 0, 15, 15, 100);
+    }
+    ASSERT_TRUE(rec.Finish());
+    rec.Project().FrameAt(2)->m_bDeleted = 1;
+    const std::pair<uint32_t, int> cases[] = {{0, 40}, {3, 20}, {2, 20}, {4, 10}};
+    for (const auto& [first, frames] : cases) {
+        const SJudgeRun run =
+            PublishAndParse(rec, "excerpt" + std::to_string(first),
+                            [first](CPublishSettings& s) { s.m_nFirstFrame = first; });
+        EXPECT_EQ(Frames(run), frames) << first;
+        EXPECT_EQ(Bitmaps(run), frames / 10) << first;
+    }
 }
 
 TEST_F(PublishRulesTest, NoiseFilterSkipsAreasWithAtMostItsCountOfChangedPixels) {
@@ -331,6 +352,115 @@ TEST(PublishStoredSettings, TheProjectBlockGivesTheMovieOptionsAndItsFrameRate) 
     CPublishSettings unset;
     ApplyProjectPublishSettings(CProjectSettings(), unset);
     EXPECT_EQ(unset.m_nFrameRate, CPublishSettings().m_nFrameRate);
+}
+
+// What the options dialog stores in the project is what a publish reads back, and values that
+// cannot be right are not taken.
+TEST(PublishStoredSettings, StoredDialogValuesAreReadBackAsTheyWereSet) {
+    CPublishSettings set;
+    set.m_nFrameRate = 15;
+    set.m_bFadeInStart = set.m_bZoomOutEnd = set.m_bLoopMovie = set.m_bFadeInText = true;
+    set.m_bPlayButtonAtStart = set.m_bChapterIndex = set.m_bSpeakText = true;
+    set.m_crBackground = 0x123456;
+    set.m_crWebPage = 0x654321;
+    set.m_nBorderWidth = 3;
+    set.m_bControlBar = false;
+    set.m_nControlBarStyle = kBarVistaRound;
+    set.m_crControlBar = {1, 2, 3, 4, 5, 6};
+    set.m_fPlaybackSpeed = 1.5f;
+    set.m_fSwfDelayScale = 2.0f;
+    set.m_bAdvancedCompression = true;
+    set.m_bKeepAspect = false;
+    set.m_nPictureQuality = kQualityCustom;
+    set.m_nMaxColors = 500;
+    set.m_nJpegQuality = 70;
+    set.m_bCreateWebPage = false;
+    set.m_nWebPageTemplate = 0;
+    set.m_bCreateExe = set.m_bScorm = set.m_bScormZip = true;
+    set.m_nPlayUsing = 1;
+    set.m_bFullScreen = set.m_bPlayFromUrl = true;
+    set.m_strPlayUrl = "http://example.org/demo.swf";
+    set.m_strAboutText = "About";
+    set.m_strScormIdentifier = "my_demo";
+    set.m_strScormVersion = "2.1";
+    set.m_nSoundEncoding = 2;
+    set.m_nSoundVolume = 20;
+    set.m_bClickSound = false;
+
+    CProjectSettings stored;
+    StoreProjectPublishSettings(set, stored);
+    CPublishSettings read;
+    ApplyProjectPublishSettings(stored, read);
+    EXPECT_EQ(read.m_nFrameRate, 15);
+    EXPECT_TRUE(read.m_bFadeInStart && read.m_bZoomOutEnd && read.m_bLoopMovie);
+    EXPECT_TRUE(read.m_bFadeInText && read.m_bPlayButtonAtStart && read.m_bChapterIndex);
+    EXPECT_TRUE(read.m_bSpeakText);
+    EXPECT_FALSE(read.m_bZoomInStart || read.m_bFadeOutEnd);
+    EXPECT_EQ(read.m_crBackground, 0x123456u);
+    EXPECT_EQ(read.m_crWebPage, 0x654321u);
+    EXPECT_EQ(read.m_nBorderWidth, 3);
+    EXPECT_FALSE(read.m_bControlBar);
+    EXPECT_EQ(read.m_nControlBarStyle, kBarVistaRound);
+    EXPECT_EQ(read.m_crControlBar, set.m_crControlBar);
+    EXPECT_FLOAT_EQ(read.m_fPlaybackSpeed, 1.5f);
+    EXPECT_FLOAT_EQ(read.m_fSwfDelayScale, 2.0f);
+    EXPECT_TRUE(read.m_bAdvancedCompression);
+    EXPECT_FALSE(read.m_bKeepAspect);
+    EXPECT_EQ(read.m_nPictureQuality, kQualityCustom);
+    EXPECT_EQ(read.PaletteSize(), 500);
+    EXPECT_EQ(read.JpegQuality(), 70);
+    EXPECT_FALSE(read.m_bCreateWebPage);
+    EXPECT_TRUE(read.m_bCreateExe && read.m_bScorm && read.m_bScormZip);
+    EXPECT_EQ(read.m_nPlayUsing, 1);
+    EXPECT_TRUE(read.m_bFullScreen && read.m_bPlayFromUrl);
+    EXPECT_EQ(read.m_strPlayUrl, set.m_strPlayUrl);
+    EXPECT_EQ(read.m_strAboutText, "About");
+    EXPECT_EQ(read.m_strScormIdentifier, "my_demo");
+    EXPECT_EQ(read.m_strScormVersion, "2.1");
+    EXPECT_EQ(read.m_nSoundEncoding, 2);
+    EXPECT_EQ(read.m_nSoundVolume, 20);
+    EXPECT_FALSE(read.m_bClickSound);
+
+    // Damaged picture quality texts leave the publisher's own choice.
+    for (const char* text : {"", "2 500", "3 256 90", "2 256 0", "2 -1 90", "x y z"}) {
+        CProjectSettings damaged;
+        damaged.m_block.m_strPublish[1] = text;
+        CPublishSettings kept;
+        ApplyProjectPublishSettings(damaged, kept);
+        EXPECT_EQ(kept.m_nPictureQuality, CPublishSettings().m_nPictureQuality) << text;
+        EXPECT_EQ(kept.JpegQuality(), CPublishSettings().JpegQuality()) << text;
+    }
+}
+
+// The web page's display size follows its choice; a custom size that cannot be shown is the
+// picture's own.
+TEST(PublishStoredSettings, TheDisplaySizeFollowsItsChoice) {
+    struct SCase {
+        SDisplayChoice display;
+        int32_t previewWidth;
+        int32_t width;
+        int32_t height;
+    };
+    const SCase cases[] = {
+        {{kDisplayFull, 100, 100}, 0, 0, 0}, {{kDisplayThreeQuarters, 0, 0}, 0, 600, 450},
+        {{kDisplayHalf, 0, 0}, 0, 400, 300}, {{kDisplayPreview, 0, 0}, 320, 320, 240},
+        {{kDisplayPreview, 0, 0}, 0, 0, 0},  {{kDisplayCustom, 1024, 300}, 0, 1024, 300},
+        {{kDisplayCustom, 0, 300}, 0, 0, 0}, {{kDisplayCustom, 100000, 300}, 0, 0, 0},
+    };
+    for (const SCase& c : cases) {
+        CProjectSettings stored;
+        StoreDisplaySize(c.display, stored);
+        stored.m_nPreviewWidth = int16_t(c.previewWidth);
+        stored.m_nPreviewHeight = int16_t(c.previewWidth * 3 / 4);
+        EXPECT_EQ(StoredDisplaySize(stored).choice, c.display.choice);
+        CPublishSettings settings;
+        ApplyDisplaySize(stored, 800, 600, settings);
+        EXPECT_EQ(settings.m_nDisplayWidth, c.width) << c.display.choice;
+        EXPECT_EQ(settings.m_nDisplayHeight, c.height) << c.display.choice;
+    }
+    CProjectSettings unknown;
+    unknown.m_nWebPage[2] = 9;
+    EXPECT_EQ(StoredDisplaySize(unknown).choice, kDisplayFull);
 }
 
 bool Contains(const std::vector<QString>& values, const char* value) {

@@ -44,4 +44,37 @@ TEST(PublishOptions, ConfigAndStateFilesReachThePublishSettings) {
     EXPECT_EQ(defaults.m_nNoiseFilter, 0u);
 }
 
+// What the options dialog changed goes back to the files it came from.
+TEST(PublishOptions, StoredValuesAreReadBackFromTheFiles) {
+    CTempDir dir;
+    const CSettingsFolder folder("", nullptr, dir.Path().string());
+    CPublishSettings changed;
+    changed.m_bControlsOverDemo = true;
+    changed.m_bZoomBeforeFrame = false;
+    changed.m_nNoiseFilter = 12;
+    changed.m_nZoomPanRate = 80;
+    changed.m_bContinuePlaying = true;
+    changed.m_bSecureLoad = true;
+    changed.m_strTempFolder = dir.Path().string() + "/";
+    CAppSettings config;
+    CProgramState state;
+    StoreProgramPublishSettings(changed, config, state);
+    ASSERT_TRUE(config.SaveConfig(folder.Path()));
+    ASSERT_TRUE(state.WriteFile(folder.File(CProgramState::kFileName)));
+
+    CAppSettings readConfig;
+    ASSERT_TRUE(readConfig.LoadConfig(folder));
+    CProgramState readState;
+    ASSERT_TRUE(readState.ReadFile(folder.File(CProgramState::kFileName)));
+    CPublishSettings read;
+    ApplyProgramPublishSettings(readConfig, readState, read);
+    EXPECT_TRUE(read.m_bControlsOverDemo);
+    EXPECT_FALSE(read.m_bZoomBeforeFrame);
+    EXPECT_EQ(read.m_nNoiseFilter, 12u);
+    EXPECT_EQ(read.m_nZoomPanRate, 80);
+    EXPECT_TRUE(read.m_bContinuePlaying);
+    EXPECT_TRUE(read.m_bSecureLoad);
+    EXPECT_EQ(read.m_strTempFolder, changed.m_strTempFolder);
+}
+
 }  // namespace

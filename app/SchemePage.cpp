@@ -1,0 +1,256 @@
+#include "app/SchemePage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/BarPicture.h"
+#include "app/ColorButton.h"
+#include "platform/Prompter.h"
+#include "publish/PublishSettings.h"
+#include "publish/controlbar/BarSizing.h"
+
+namespace {
+
+constexpr int kPreviewWidth = 420;
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+}  // namespace
+
+CSchemePage::CSchemePage(CPublishSettings& settings, IPrompter& prompter, std::string schemeFile,
+                         QWidget* pParent)
+    : QWidget(pParent),
+      m_settings(settings),
+      m_prompter(prompter),
+      m_schemeFile(std::move(schemeFile)) {
+    m_schemes.Load(m_schemeFile);
+    auto* pLayout = new QVBoxLayout(this);
+
+    auto* pOptions = new QGroupBox("Options", this);
+    auto* pGrid = new QGridLayout(pOptions);
+    auto box = [&](const char* text, const char* name, int row, int column) {
+        auto* pBox = new QCheckBox(text, pOptions);
+        pBox->setObjectName(name);
+        pGrid->addWidget(pBox, row, column);
+        connect(pBox, &QCheckBox::toggled, this, &CSchemePage::UpdatePreview);
+        return pBox;
+    };
+    m_pControls = box("Include controls", "includeControls", 0, 0);
+    m_pInfo = box("Show Info", "showInfo", 0, 1);
+    m_pTime = box("Time", "showTime", 0, 2);
+    m_pVolume = box("Volume", "showVolume", 1, 0);
+    m_pStopEnd = box("Stop/End", "stopEnd", 1, 1);
+    m_pAtTop = box("Place controls at top", "controlsAtTop", 2, 0);
+    m_pOverDemo = box("Controls Over Demo", "controlsOverDemo", 2, 1);
+    pGrid->addWidget(new QLabel("Style:", pOptions), 3, 0);
+    m_pStyle = new QComboBox(pOptions);
+    m_pStyle->setObjectName("barStyle");
+    for (int32_t style = 0; style < kBarStyleCount; ++style) {
+        m_pStyle->addItem(BarStyleName(style));
+    }
+    pGrid->addWidget(m_pStyle, 3, 1, 1, 2);
+    connect(m_pStyle, &QComboBox::currentIndexChanged, this, &CSchemePage::UpdatePreview);
+    pLayout->addWidget(pOptions);
+
+    auto* pScheme = new QGroupBox("Scheme", this);
+    auto* pRow = new QHBoxLayout(pScheme);
+    m_pList = new QListWidget(pScheme);
+    m_pList->setObjectName("schemeList");
+    pRow->addWidget(m_pList, 1);
+    connect(m_pList, &QListWidget::currentRowChanged, this, &CSchemePage::SchemeChosen);
+    auto* pButtons = new QGridLayout;
+    for (int i = 0; i < kControlColorCount; ++i) {
+        auto* pButton = new CColorButton(Q(std::string(kControlColorNames[size_t(i)])), pScheme);
+        pButton->setObjectName(Q("color" + std::string(kControlColorNames[size_t(i)])));
+        pButton->SetCustomColors(SchemeCustomColors());
+        connect(pButton, &CColorButton::ColorChanged, this, [this] {
+            if (!m_bFilling) {
+                m_pList->setCurrentRow(-1);
+            }
+            UpdatePreview();
+        });
+        pButtons->addWidget(pButton, i / 2, i % 2);
+        m_colorButtons[size_t(i)] = pButton;
+    }
+    auto* pAdd = new QPushButton("Add", pScheme);
+    pAdd->setObjectName("addScheme");
+    connect(pAdd, &QPushButton::clicked, this, &CSchemePage::AddScheme);
+    m_pDelete = new QPushButton("Delete", pScheme);
+    m_pDelete->setObjectName("deleteScheme");
+    connect(m_pDelete, &QPushButton::clicked, this, &CSchemePage::DeleteScheme);
+    auto* pDefaults = new QPushButton("Defaults", pScheme);
+    pDefaults->setObjectName("schemeDefaults");
+    connect(pDefaults, &QPushButton::clicked, this, &CSchemePage::Defaults);
+    pButtons->addWidget(pAdd, 3, 0);
+    pButtons->addWidget(m_pDelete, 3, 1);
+    pButtons->addWidget(pDefaults, 4, 0, 1, 2);
+    pButtons->setRowStretch(5, 1);
+    pRow->addLayout(pButtons);
+    pLayout->addWidget(pScheme, 1);
+
+    m_pPreview = new QLabel(this);
+    m_pPreview->setObjectName("barPreview");
+    m_pPreview->setMinimumSize(kPreviewWidth, 60);
+    m_pPreview->setAlignment(Qt::AlignCenter);
+    pLayout->addWidget(m_pPreview);
+    Load();
+}
+
+void CSchemePage::Load() {
+    m_bFilling = true;
+    m_pControls->setChecked(m_settings.m_bControlBar);
+    m_pInfo->setChecked(m_settings.m_bShowInfo);
+    m_pTime->setChecked(m_settings.m_bShowTime);
+    m_pVolume->setChecked(m_settings.m_bVolume);
+    m_pStopEnd->setChecked(m_settings.m_bStopEnd);
+    m_pAtTop->setChecked(m_settings.m_bControlsAtTop);
+    m_pOverDemo->setChecked(m_settings.m_bControlsOverDemo);
+    m_pStyle->setCurrentIndex(BarStyleOf(m_settings.m_nControlBarStyle));
+    SetColors(m_settings.m_crControlBar);
+    std::string current;
+    for (const CControlScheme& scheme : m_schemes.Schemes()) {
+        if (scheme.m_cr == m_settings.m_crControlBar) {
+            current = scheme.m_strName;
+            break;
+        }
+    }
+    FillSchemes(current);
+    m_bFilling = false;
+    UpdatePreview();
+}
+
+void CSchemePage::Store() {
+    m_settings.m_bControlBar = m_pControls->isChecked();
+    m_settings.m_bShowInfo = m_pInfo->isChecked();
+    m_settings.m_bShowTime = m_pTime->isChecked();
+    m_settings.m_bVolume = m_pVolume->isChecked();
+    m_settings.m_bStopEnd = m_pStopEnd->isChecked();
+    m_settings.m_bControlsAtTop = m_pAtTop->isChecked();
+    m_settings.m_bControlsOverDemo = m_pOverDemo->isChecked();
+    m_settings.m_nControlBarStyle = m_pStyle->currentIndex();
+    m_settings.m_crControlBar = Colors();
+}
+
+void CSchemePage::FillSchemes(const std::string& select) {
+    const bool filling = m_bFilling;
+    m_bFilling = true;
+    m_pList->clear();
+    int row = -1;
+    for (const CControlScheme& scheme : m_schemes.Schemes()) {
+        if (scheme.m_strName == select) {
+            row = m_pList->count();
+        }
+        m_pList->addItem(Q(scheme.m_strName));
+    }
+    m_pList->setCurrentRow(row);
+    m_bFilling = filling;
+    SchemeChosen();
+}
+
+void CSchemePage::SchemeChosen() {
+    const int row = m_pList->currentRow();
+    const auto& schemes = m_schemes.Schemes();
+    const bool chosen = row >= 0 && row < int(schemes.size());
+    m_pDelete->setEnabled(chosen && !schemes[size_t(row)].m_bBuiltIn);
+    if (chosen && !m_bFilling) {
+        SetColors(schemes[size_t(row)].m_cr);
+        UpdatePreview();
+    }
+}
+
+void CSchemePage::AddScheme() {
+    auto* pAsk = new QInputDialog(this);
+    pAsk->setAttribute(Qt::WA_DeleteOnClose);
+    pAsk->setWindowTitle("New control color scheme");
+    pAsk->setLabelText("Enter a new scheme name:");
+    connect(pAsk, &QInputDialog::textValueSelected, this, [this](const QString& name) {
+        if (m_schemes.Add(m_prompter, name.toStdString(), Colors())) {
+            SaveSchemes();
+            FillSchemes(m_schemes.Schemes().back().m_strName);
+        }
+    });
+    pAsk->open();
+}
+
+void CSchemePage::DeleteScheme() {
+    const int row = m_pList->currentRow();
+    if (row < 0 || row >= int(m_schemes.Schemes().size())) {
+        return;
+    }
+    const std::string name = m_schemes.Schemes()[size_t(row)].m_strName;
+    if (m_schemes.Remove(m_prompter, name)) {
+        SaveSchemes();
+        FillSchemes({});
+    }
+}
+
+void CSchemePage::SaveSchemes() {
+    std::string why;
+    if (!m_schemes.Save(m_schemeFile, &why)) {
+        m_prompter.Error("Unable to save the color schemes in " + m_schemeFile + ": " + why,
+                         "Quillo Error");
+    }
+}
+
+void CSchemePage::Defaults() {
+    m_bFilling = true;
+    m_pControls->setChecked(true);
+    m_pInfo->setChecked(true);
+    m_pTime->setChecked(true);
+    m_pVolume->setChecked(true);
+    m_pStopEnd->setChecked(false);
+    m_pStyle->setCurrentIndex(kDefaultBarStyle);
+    m_bFilling = false;
+    FillSchemes(DefaultScheme().m_strName);
+}
+
+TControlColors CSchemePage::Colors() const {
+    TControlColors colors{};
+    for (size_t i = 0; i < colors.size(); ++i) {
+        colors[i] = m_colorButtons[i]->Ref();
+    }
+    return colors;
+}
+
+void CSchemePage::SetColors(const TControlColors& colors) {
+    const bool filling = m_bFilling;
+    m_bFilling = true;
+    for (size_t i = 0; i < colors.size(); ++i) {
+        m_colorButtons[i]->SetRef(colors[i]);
+    }
+    m_bFilling = filling;
+}
+
+void CSchemePage::UpdatePreview() {
+    if (m_bFilling) {
+        return;
+    }
+    const bool bar = m_pControls->isChecked();
+    for (QWidget* pWidget : std::initializer_list<QWidget*>{m_pInfo, m_pTime, m_pVolume, m_pStopEnd,
+                                                            m_pStyle, m_pList}) {
+        pWidget->setEnabled(bar);
+    }
+    for (CColorButton* pButton : m_colorButtons) {
+        pButton->setEnabled(bar);
+    }
+    SBarPictureRequest request;
+    request.nWidth = std::max(kPreviewWidth, m_pPreview->width() - 8);
+    request.style = BarStyleOf(m_pStyle->currentIndex());
+    request.colors = Colors();
+    request.switches = {m_pInfo->isChecked(), m_pTime->isChecked(), m_pVolume->isChecked(),
+                        m_pStopEnd->isChecked()};
+    request.background = palette().color(QPalette::Button);
+    m_preview = bar ? DrawBarPicture(request) : QImage();
+    m_pPreview->setPixmap(bar ? QPixmap::fromImage(m_preview) : QPixmap());
+    m_pPreview->setText(bar ? QString() : QString("No controls"));
+}

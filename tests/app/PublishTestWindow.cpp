@@ -1,0 +1,412 @@
+// Publishing from the editor on a private X server with a window manager, driven by synthetic
+// keyboard and mouse input: "Create &Demo" writes the movie, its page and its report for a project
+// with a talk bubble and a hotspot, and "&Show Demo" hands the served page to the browser;
+// "&Stop Create" cancels a long publish while a second create and closing are refused; the
+// options dialog shows every page, stores what it changed where `quillo publish` reads it and
+// publishes, and its scheme page adds, refuses and deletes schemes over a live bar preview.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/BarPicture.h"
+#include "app/MainWindow.h"
+#include "app/PublishController.h"
+#include "app/PublishOptionsDialog.h"
+#include "app/PublishProgress.h"
+#include "app/SchemePage.h"
+#include "platform/ScriptedPrompter.h"
+#include "project/model/DemoProject.h"
+#include "settings/SettingsFiles.h"
+#include "tests/app/TestStartup.h"
+#include "tests/app/WindowTestProject.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HttpGet.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestKeyboard.h"
+#include "tests/support/WindowManager.h"
+#include "tests/support/XTestInput.h"
+#include "tests/support/XvfbServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace keysym;
+constexpr xcb_keysym_t kShift = 0xffe1;
+constexpr xcb_keysym_t kReturn = 0xff0d;
+constexpr xcb_keysym_t kEscape = 0xff1b;
+
+bool Until(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+void Settle(int ms = 150) {
+    Until([] { return false; }, ms);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class PublishTestWindow : public ::testing::Test {
+protected:
+    // One X server, window manager and application serve every test of the suite.
+    static void SetUpTestSuite() {
+        s_pServer = new CXvfbServer(CXvfbServer::SOptions{1024, 768, true});
+        ASSERT_TRUE(s_pServer->Running()) << s_pServer->Error();
+        s_pManager = new CWindowManager(s_pServer->Display());
+        setenv("DISPLAY", s_pServer->Display().c_str(), 1);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        static int argc = 1;
+        static char name[] = "quillo_tests_publish_window";
+        static char* argv[] = {name, nullptr};
+        s_pApp = new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    // The application lets go of the server before the server stops.
+    static void TearDownTestSuite() {
+        delete s_pApp;
+        s_pApp = nullptr;
+        delete s_pManager;
+        s_pManager = nullptr;
+        delete s_pServer;
+        s_pServer = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(s_pApp, nullptr);
+        ASSERT_TRUE(s_pManager->Running());
+        m_pKeyboard = std::make_unique<CTestKeyboard>(s_pServer->Display());
+        m_pMouse = std::make_unique<CXTestInput>(s_pServer->Display());
+        ASSERT_TRUE(m_pKeyboard->Ok());
+        ASSERT_TRUE(m_pMouse->Ok());
+        setenv("XDG_RUNTIME_DIR", m_dir.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        m_pWindow.reset();
+        Settle(100);
+    }
+
+    // A project of `frames` frames with a talk bubble on frame 2 and a hotspot on frame 3 that
+    // goes to the last frame, both put there by `quillo edit`.
+    std::string MakeProject(const std::string& name, size_t frames) {
+        const std::string project = m_dir.File(name);
+        std::vector<int> durations(frames, 20);
+        EXPECT_TRUE(MakeTestProject(m_dir.Path().string(), project, durations));
+        Quillo({"edit", project, "--frame", "2", "--bubble", "Hello from the bubble"});
+        Quillo({"edit", project, "--frame", "3", "--hotspot", "60,40,80,40", "--goto",
+                std::to_string(frames)});
+        return project;
+    }
+    void Quillo(std::vector<std::string> args) {
+        args.insert(args.begin(), QUILLO_BIN);
+        const pid_t pid = SpawnProgramTo(args, {}, m_dir.File("quillo.out"));
+        EXPECT_EQ(WaitForExit(pid, 60), 0) << ReadAll(m_dir.File("quillo.out"));
+    }
+
+    CMainWindow& Open(const std::string& project) {
+        m_pStartup = StartProgramWithoutHints(m_dir, {project});
+        m_pStartup->Settings().m_state.m_rcMainWindow = {40, 40, 940, 700};
+        m_pWindow = std::make_unique<CMainWindow>(m_pStartup->Settings(), m_pStartup->CommandLine(),
+                                                  m_prompter);
+        m_pWindow->StartUp();
+        m_pWindow->show();
+        EXPECT_TRUE(Until([&] { return m_pWindow->HasProject() && m_pWindow->isActiveWindow(); }))
+            << m_prompter.Transcript();
+        Settle(300);
+        return *m_pWindow;
+    }
+
+    void Press(std::initializer_list<xcb_keysym_t> keys) {
+        m_pKeyboard->Press(keys);
+        Settle(60);
+    }
+    void Type(const std::string& text) {
+        for (char c : text) {
+            if (c >= 'A' && c <= 'Z') {
+                Press({kShift, static_cast<xcb_keysym_t>(c - 'A' + 'a')});
+            } else {
+                Press({static_cast<xcb_keysym_t>(static_cast<unsigned char>(c))});
+            }
+        }
+    }
+    void ClickAt(const QPoint& global) {
+        m_pMouse->MoveTo(global.x(), global.y());
+        m_pMouse->Click(1);
+        m_pMouse->Sync();
+        Settle();
+    }
+    void Click(QWidget* pWidget) {
+        ASSERT_NE(pWidget, nullptr);
+        ClickAt(pWidget->mapToGlobal(pWidget->rect().center()));
+    }
+    void ClickRow(QListWidget* pList, int row) {
+        ASSERT_NE(pList, nullptr);
+        pList->scrollToItem(pList->item(row));
+        Settle(50);
+        const QRect r = pList->visualItemRect(pList->item(row));
+        ClickAt(pList->viewport()->mapToGlobal(r.center()));
+    }
+    void Shoot(QWidget& widget, const QString& name) {
+        if (const char* dir = std::getenv("QUILLO_SCREENSHOT_DIR")) {
+            widget.grab().save(QString("%1/%2.png").arg(dir, name));
+        }
+    }
+    // Waits for the publish that runs to end.
+    bool Published(CMainWindow& window, int ms = 120000) {
+        return Until([&] { return !window.Publish().Publishing(); }, ms);
+    }
+    int MessagesWith(const std::string& text, const std::string& caption) const {
+        int n = 0;
+        for (const SPromptMessage& m : m_prompter.Messages()) {
+            n += m.text == text && m.caption == caption ? 1 : 0;
+        }
+        return n;
+    }
+
+    static inline CXvfbServer* s_pServer = nullptr;
+    static inline CWindowManager* s_pManager = nullptr;
+    static inline QApplication* s_pApp = nullptr;
+    CTempDir m_dir;
+    std::unique_ptr<CTestKeyboard> m_pKeyboard;
+    std::unique_ptr<CXTestInput> m_pMouse;
+    CScriptedPrompter m_prompter;
+    std::unique_ptr<CStartup> m_pStartup;
+    std::unique_ptr<CMainWindow> m_pWindow;
+};
+
+TEST_F(PublishTestWindow, CreateDemoWritesTheMovieAndPageAndShowDemoServesThem) {
+    const std::string project = MakeProject("my demo #1.lumo", 5);
+    CMainWindow& window = Open(project);
+    const std::string base = m_dir.File("my demo #1");
+
+    Press({kControl, 'd'});
+    ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
+    const SPublishResults& results = window.Publish().LastResults();
+    EXPECT_TRUE(results.strError.empty()) << results.strError;
+    EXPECT_FALSE(results.bCancelled);
+    ASSERT_GT(results.nSizeKB, 0);
+    EXPECT_EQ(ReadAll(base + ".swf").substr(0, 3), "CWS");
+    const std::string page = ReadAll(base + ".htm");
+    EXPECT_NE(page.find(".swf?build=1"), std::string::npos) << page;
+    const std::string report = ReadAll(base + ".txt");
+    EXPECT_NE(report.find("Build 1 successfully completed"), std::string::npos) << report;
+    EXPECT_NE(report.find("Hello from the bubble"), std::string::npos) << report;
+    EXPECT_EQ(window.windowTitle(),
+              QString("my demo #1.lumo[*] - Quillo - Size = %1 KB").arg(results.nSizeKB));
+    // The editor is back: its commands and picture work again.
+    EXPECT_TRUE(window.centralWidget()->isEnabled());
+    EXPECT_EQ(window.findChild<QAction*>("createDemo")->text(), "Create &Demo");
+
+    // "&Show Demo" gives the browser the page's local address, which serves the page.
+    fs::create_directories(m_dir.File("bin"));
+    const std::string opened = m_dir.File("opened");
+    std::ofstream(m_dir.File("bin/xdg-open"))
+        << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".part' && mv '" << opened << ".part' '"
+        << opened << "'\n";
+    fs::permissions(m_dir.File("bin/xdg-open"), fs::perms::owner_all);
+    setenv("PATH", (m_dir.File("bin") + ":" + std::getenv("PATH")).c_str(), 1);
+    Press({kAlt, 'w'});
+    ASSERT_TRUE(Until([&] { return fs::exists(opened); }, 10000)) << m_prompter.Transcript();
+    const std::string address = ReadAll(opened);
+    EXPECT_EQ(address.rfind("http://127.0.0.1:", 0), 0u) << address;
+    const SHttpReply reply = HttpGetUrl(address);
+    EXPECT_EQ(reply.status, 200) << address;
+    EXPECT_EQ(reply.body, page);
+}
+
+TEST_F(PublishTestWindow, StopCreateCancelsWhileASecondCreateAndClosingAreRefused) {
+    CMainWindow& window = Open(MakeProject("long.lumo", 1500));
+    const std::string busy = "Publishing in progress.    ";
+
+    Press({kControl, 'd'});
+    ASSERT_TRUE(window.Publish().Publishing());
+    QAction* pCreate = window.findChild<QAction*>("createDemo");
+    EXPECT_EQ(pCreate->text(), "&Stop Create");
+    EXPECT_FALSE(window.centralWidget()->isEnabled());
+    QProgressDialog* pProgress = window.Publish().Progress().Window();
+    ASSERT_NE(pProgress, nullptr);
+    EXPECT_TRUE(Until([&] { return pProgress->isVisible() && pProgress->value() > 0; }));
+    Shoot(*pProgress, "publish-progress");
+
+    // An excerpt asked for meanwhile is refused, and so is closing (the window's close button).
+    Press({kAlt, 'a'});
+    EXPECT_EQ(MessagesWith(busy, "Quillo Warning"), 1) << m_prompter.Transcript();
+    window.close();
+    Settle();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(MessagesWith(busy, "Quillo Warning"), 2) << m_prompter.Transcript();
+    ASSERT_TRUE(window.Publish().Publishing()) << "the publish ended before it could be stopped";
+
+    Press({kControl, 'd'});
+    ASSERT_TRUE(Published(window, 30000));
+    const SPublishResults& results = window.Publish().LastResults();
+    EXPECT_TRUE(results.bCancelled);
+    EXPECT_EQ(results.nSizeKB, -1);
+    EXPECT_NE(ReadAll(m_dir.File("long.txt")).find("Build 1 terminated by user"),
+              std::string::npos);
+    // The frames placed before the stop still make a movie.
+    EXPECT_EQ(ReadAll(m_dir.File("long.swf")).substr(0, 3), "CWS");
+    EXPECT_EQ(window.windowTitle(), "long.lumo[*] - Quillo");
+    EXPECT_EQ(pCreate->text(), "Create &Demo");
+    EXPECT_EQ(m_prompter.Messages().size(), 2u) << m_prompter.Transcript();
+}
+
+TEST_F(PublishTestWindow, TheOptionsDialogStoresItsPagesAndTheSchemePageKeepsUserSchemes) {
+    const std::string project = MakeProject("options.lumo", 5);
+    CMainWindow& window = Open(project);
+
+    Press({kAlt, 'o'});
+    ASSERT_TRUE(Until([&] {
+        return window.Publish().OptionsDialog() != nullptr &&
+               window.Publish().OptionsDialog()->isVisible();
+    }));
+    CPublishOptionsDialog& dialog = *window.Publish().OptionsDialog();
+    Settle(300);
+    auto* pPages = dialog.findChild<QListWidget*>("optionPages");
+    const auto& names = CPublishOptionsDialog::PageNames();
+    ASSERT_EQ(pPages->count(), int(names.size()));
+    for (int i = 0; i < pPages->count(); ++i) {
+        ClickRow(pPages, i);
+        ASSERT_EQ(pPages->currentRow(), i);
+        Shoot(dialog, QString("options-%1").arg(i + 1));
+    }
+
+    // The web page's border width, typed into its field.
+    ClickRow(pPages, 5);
+    Click(dialog.findChild<QSpinBox*>("borderWidth"));
+    Press({kControl, 'a'});
+    Type("3");
+
+    ClickRow(pPages, 3);
+    CSchemePage& scheme = *dialog.SchemePage();
+    auto* pList = scheme.findChild<QListWidget*>("schemeList");
+    auto* pStyle = scheme.findChild<QComboBox*>("barStyle");
+    // The colour picker starts with the page's custom colours.
+    Click(scheme.findChild<QPushButton*>("colorSymbol"));
+    ASSERT_TRUE(Until([] {
+        return QApplication::activeModalWidget() != nullptr &&
+               QApplication::activeModalWidget()->objectName() == "colorPicker";
+    }));
+    EXPECT_EQ(QColorDialog::customColor(0), ColorOfRef(0xC2FFFF));
+    EXPECT_EQ(QColorDialog::customColor(4), ColorOfRef(0x646464));
+    EXPECT_EQ(QColorDialog::customColor(5), ColorOfRef(0xFFFFFF));
+    Press({kEscape});
+    ASSERT_TRUE(Until([] {
+        return QApplication::activeModalWidget() == nullptr ||
+               QApplication::activeModalWidget()->objectName() != "colorPicker";
+    }));
+
+    // Each look and scheme redraws the preview at its bar's height in the scheme's colours.
+    struct SLook {
+        EBarStyle style;
+        int row;
+        int height;
+    };
+    const SLook looks[] = {{kBarClassic, 13, 23},
+                           {kBarVistaGlass, 4, 29},
+                           {kBarClassic, 0, 23},
+                           {kBarVistaBordered, 9, 29},
+                           {kBarGlassoSquare, 7, 29}};
+    for (const SLook& look : looks) {
+        pStyle->setCurrentIndex(look.style);
+        ClickRow(pList, look.row);
+        const CControlScheme& chosen = BuiltInSchemes()[size_t(look.row)];
+        const QImage& preview = scheme.PreviewPicture();
+        EXPECT_EQ(preview.height(), look.height) << chosen.m_strName;
+        // The middle of the seek track, and the panel above it.
+        const int middle = preview.width() / 2;
+        EXPECT_EQ(preview.pixelColor(middle, 2), ColorOfRef(chosen.m_cr[kColorPanel]))
+            << chosen.m_strName;
+        EXPECT_EQ(preview.pixelColor(middle, look.height / 2),
+                  ColorOfRef(chosen.m_cr[kColorButton]))
+            << chosen.m_strName;
+        Shoot(scheme, QString("scheme-%1-%2")
+                          .arg(BarStyleName(look.style), QString::fromStdString(chosen.m_strName)));
+    }
+
+    // "Add": a name already in the list is refused, a new one is kept in the settings folder.
+    const std::string schemeFile =
+        m_pStartup->Settings().Folder().File(CControlSchemeList::kFileName);
+    auto add = [&](const std::string& name) {
+        Click(scheme.findChild<QPushButton*>("addScheme"));
+        ASSERT_TRUE(Until([] { return QApplication::activeModalWidget() != nullptr; }));
+        EXPECT_EQ(QApplication::activeModalWidget()->windowTitle(), "New control color scheme");
+        Type(name);
+        Press({kReturn});
+        Settle(200);
+    };
+    add("Gold");
+    EXPECT_EQ(MessagesWith("The color scheme Gold already exists.    \nPlease use another name.",
+                           "Duplicate scheme name"),
+              1)
+        << m_prompter.Transcript();
+    add("Mine");
+    ASSERT_EQ(pList->count(), int(BuiltInSchemes().size()) + 1);
+    EXPECT_EQ(pList->currentItem()->text(), "Mine");
+    EXPECT_NE(ReadAll(schemeFile).find("Mine\t"), std::string::npos);
+    m_prompter.QueueAnswer(EMsgAnswer::Yes);
+    Click(scheme.findChild<QPushButton*>("deleteScheme"));
+    EXPECT_EQ(MessagesWith("Are you sure you want to delete the Mine color scheme ?",
+                           "Delete color scheme"),
+              1);
+    EXPECT_EQ(pList->count(), int(BuiltInSchemes().size()));
+    EXPECT_EQ(ReadAll(schemeFile).find("Mine"), std::string::npos);
+
+    Click(scheme.findChild<QPushButton*>("schemeDefaults"));
+    EXPECT_EQ(pStyle->currentIndex(), kDefaultBarStyle);
+    EXPECT_EQ(pList->currentItem()->text(), "Midnight");
+
+    // OK stores the options in the project and publishes with them.
+    Click(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
+    EXPECT_EQ(window.Project().m_Settings.m_nBorderWidth, 3);
+    EXPECT_TRUE(window.isWindowModified());
+    EXPECT_NE(ReadAll(m_dir.File("options.htm")).find("border: 3px solid"), std::string::npos);
+
+    // Saved, the same options reach `quillo publish`.
+    Press({kControl, 's'});
+    ASSERT_TRUE(Until([&] { return !window.isWindowModified(); }));
+    fs::remove(m_dir.File("options.htm"));
+    Quillo({"publish", project});
+    EXPECT_NE(ReadAll(m_dir.File("options.htm")).find("border: 3px solid"), std::string::npos);
+}
+
+TEST(PublishTitle, TheTitleGivesTheLastMovieSizeInKilobytesOrMegabytes) {
+    const std::tuple<const char*, int64_t, const char*> cases[] = {
+        {"a.lumo[*] - Quillo", 120, "a.lumo[*] - Quillo - Size = 120 KB"},
+        {"a.lumo[*] - Quillo", 9999, "a.lumo[*] - Quillo - Size = 9999 KB"},
+        {"a.lumo[*] - Quillo", 10000, "a.lumo[*] - Quillo - Size = 9 MB"},
+        {"a.lumo[*] - Quillo - Size = 9 MB", 20480, "a.lumo[*] - Quillo - Size = 20 MB"},
+        {"a.lumo[*] - Quillo - Size = 120 KB", -1, "a.lumo[*] - Quillo"},
+    };
+    for (const auto& [title, size, expected] : cases) {
+        EXPECT_EQ(CPublishController::TitleWithSize(title, size), expected) << title;
+    }
+}
+
+}  // namespace
