@@ -1,11 +1,12 @@
 // `quillo publish FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop]
-// [--no-controls] [--scheme NAME] [--html] [--exe] [--scorm] [--zip]`: publishes the project as a
-// movie OUTBASE.swf (by default beside the project, named after it) with the project's stored
-// publish settings and those of "config.txt" and the program state file in the settings folder, the
-// flags overriding the common ones: --no-controls leaves the control bar out, --scheme colours it
-// with a built-in or user colour scheme. Beside the movie go the build report and, as the settings
-// and flags say, the page (--html), the executable (--exe) and the SCORM package (--scorm; --zip
-// adds its ZIP file). Progress goes to stderr, the results to stdout.
+// [--no-controls] [--scheme NAME] [--info-picture FILE] [--html] [--exe] [--scorm] [--zip]`:
+// publishes the project as a movie OUTBASE.swf (by default beside the project, named after it)
+// with the project's stored publish settings and those of "config.txt" and the program state file
+// in the settings folder, the flags overriding the common ones: --no-controls leaves the control
+// bar out, --scheme colours it with a built-in or user colour scheme, --info-picture shows FILE
+// in the information panel instead of the project's picture. Beside the movie go the build report
+// and, as the settings and flags say, the page (--html), the executable (--exe) and the SCORM
+// package (--scorm; --zip adds its ZIP file). Progress goes to stderr, the results to stdout.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,7 @@ int RunPublish(std::span<const std::string> args) {
     bool loop = false;
     bool noControls = false;
     std::string scheme;
+    std::string infoPicture;
     bool html = false;
     bool exe = false;
     bool scorm = false;
@@ -65,6 +67,11 @@ int RunPublish(std::span<const std::string> args) {
             noControls = true;
         } else if (a == "--scheme" && hasValue) {
             scheme = args[++i];
+        } else if (a == "--info-picture" && hasValue) {
+            infoPicture = args[++i];
+            if (infoPicture.empty()) {
+                return UsageError("publish", "the information panel picture needs a file name");
+            }
         } else if (a == "--html") {
             html = true;
         } else if (a == "--exe") {
@@ -133,6 +140,9 @@ int RunPublish(std::span<const std::string> args) {
                                           "' (quillo schemes lists them)");
         }
         settings.m_crControlBar = pScheme->m_cr;
+    }
+    if (!infoPicture.empty()) {
+        settings.m_strInfoPicture = std::filesystem::absolute(infoPicture).string();
     }
     settings.m_bCreateWebPage = settings.m_bCreateWebPage || html;
     settings.m_bCreateExe = settings.m_bCreateExe || exe;

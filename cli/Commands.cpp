@@ -63,7 +63,8 @@ std::span<const SCommand> AllCommands() {
                  false, RunSpell},
         SCommand{"publish",
                  "FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop] "
-                 "[--no-controls] [--scheme NAME] [--html] [--exe] [--scorm] [--zip]",
+                 "[--no-controls] [--scheme NAME] [--info-picture FILE] [--html] [--exe] [--scorm] "
+                 "[--zip]",
                  "publish the project as the movie OUTBASE.swf with its build report OUTBASE.txt; "
                  "--html the page OUTBASE.htm, --exe the executable OUTBASE, --scorm the SCORM "
                  "package OUTBASE_SCORM (--zip with its ZIP file)",

@@ -20,6 +20,8 @@
 namespace {
 
 enum : int { kPropFramesLoaded = 12 };
+// The largest side a bitmap of the movie can have.
+constexpr int32_t kMaxInfoSide = 0x3FFF;
 
 bool MovieHasSound(const CDemoProject& project, const CPublishSettings& settings) {
     if (settings.m_bSpeakText) {
@@ -48,6 +50,7 @@ SBarSize CControlBarStep::SizeFor(const CPublishSettings& settings, int32_t widt
 void CControlBarStep::Prepare() {
     const SMovieGeometry& g = m_context.geometry;
     m_size = SizeFor(m_context.settings, g.nWidth);
+    LoadInfoPicture();
     m_pControl = m_context.segments.Main().NewTimeline();
     m_pControl->SetStageSize(g.StageWidth(), g.StageHeight());
     m_pControl->SetFrameRate(m_context.segments.Main().FrameRate());
@@ -72,7 +75,7 @@ void CControlBarStep::Prepare() {
     }
 }
 
-void CControlBarStep::AddControl() {
+void CControlBarStep::AddControl(const SZoomView& firstView) {
     const CMovieSegments& segments = m_context.segments;
     std::vector<uint32_t> starts;
     for (uint32_t k = 1; k < segments.Count(); ++k) {
@@ -90,9 +93,8 @@ void CControlBarStep::AddControl() {
         AddLock();
     }
     if (WantsStartButton()) {
-        const SMovieGeometry& g = m_context.geometry;
         m_pStartButton = std::make_unique<CStartButton>();
-        m_pStartButton->Add(m_context.segments.Main(), g.nWidth, g.nHeight, g.nTwips,
+        m_pStartButton->Add(m_context.segments.Main(), firstView, m_context.geometry.nTwips,
                             BarStyleOf(m_context.settings.m_nControlBarStyle),
                             m_context.settings.m_crControlBar);
     }
@@ -127,7 +129,7 @@ void CControlBarStep::AddBar(std::vector<uint32_t> segmentStarts, uint32_t first
     } else {
         in.nTop = pictureHeight;
     }
-    in.switches = {.bInfo = settings.m_bShowInfo && !settings.m_strInfoPicture.empty(),
+    in.switches = {.bInfo = !m_infoPicture.isNull(),
                    .bTime = settings.m_bShowTime,
                    .bVolume = settings.m_bVolume,
                    .bStopEnd = settings.m_bStopEnd};
@@ -164,17 +166,33 @@ void CControlBarStep::AddLock() {
     hold.AddTo(m_pControl->GetFrame(a + 1));
 }
 
-void CControlBarStep::AddInfoBox() {
+void CControlBarStep::LoadInfoPicture() {
     const CPublishSettings& settings = m_context.settings;
     if (m_size.nHeight == 0 || !settings.m_bShowInfo || settings.m_strInfoPicture.empty()) {
         return;
     }
-    QImage picture(QString::fromStdString(settings.m_strInfoPicture));
-    if (picture.isNull() || picture.width() > 0x3FFF || picture.height() > 0x3FFF) {
+    const std::string& path = settings.m_strInfoPicture;
+    QImage picture(QString::fromStdString(path));
+    if (picture.isNull()) {
+        m_context.strErrors += "The information panel picture " + path +
+                               " cannot be read; the movie has no information button\n";
         return;
     }
-    const bool alpha = picture.hasAlphaChannel();
-    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    if (picture.width() > kMaxInfoSide || picture.height() > kMaxInfoSide) {
+        m_context.strErrors += "The information panel picture " + path +
+                               " is larger than a movie picture can be; the movie has no "
+                               "information button\n";
+        return;
+    }
+    m_bInfoAlpha = picture.hasAlphaChannel();
+    m_infoPicture = picture.convertToFormat(QImage::Format_ARGB32);
+}
+
+void CControlBarStep::AddInfoBox() {
+    if (m_infoPicture.isNull()) {
+        return;
+    }
+    const QImage& picture = m_infoPicture;
     const int32_t w = picture.width();
     const int32_t h = picture.height();
     std::vector<uint32_t> argb;
@@ -186,7 +204,7 @@ void CControlBarStep::AddInfoBox() {
     const SMovieGeometry& g = m_context.geometry;
     const int32_t left = std::max(0, (g.nWidth - w) / 2);
     const int32_t top = std::max(0, (g.nHeight - h) / 2);
-    auto bitmap = CSwfDefineBitsLossless::TrueColor(uint16_t(w), uint16_t(h), argb, alpha);
+    auto bitmap = CSwfDefineBitsLossless::TrueColor(uint16_t(w), uint16_t(h), argb, m_bInfoAlpha);
     auto& rect = m_context.Keep(std::make_unique<CSwfBitmapRect>(
         g.U(left), g.U(top), g.U(left + w) - 1, g.U(top + h) - 1, std::move(bitmap)));
     // Frame 0 hides the panel, frame 1 shows it; the bar's info button plays from one to the

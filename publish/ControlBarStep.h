@@ -2,10 +2,12 @@
 // start button and the information panel.
 #pragma once
 
+#include <QImage>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "publish/ZoomView.h"
 #include "publish/controlbar/BarSizing.h"
 
 class CControlBarBuilder;
@@ -29,8 +31,9 @@ public:
     // The timeline of the control sprite, for what else lies in it (the chapter index).
     CSwfMovie& ControlTimeline() { return *m_pControl; }
     // Builds the bar (or the seek alone) and the start button and places the control sprite,
-    // once the movie's segments are known.
-    void AddControl();
+    // once the movie's segments are known. `firstView` is the part of the picture the movie's
+    // first frame shows.
+    void AddControl(const SZoomView& firstView);
     void AddInfoBox();
 
 private:
@@ -38,9 +41,14 @@ private:
     void AddBar(std::vector<uint32_t> segmentStarts, uint32_t firstSplit);
     void AddLock();
     bool WantsStartButton() const;
+    // The information panel's picture, when the bar shows the panel; a picture that cannot be
+    // used is a line of the publish error text, and the bar then has no information button.
+    void LoadInfoPicture();
 
     SPublishContext& m_context;
     SBarSize m_size;
+    QImage m_infoPicture;  // ARGB
+    bool m_bInfoAlpha = false;
     std::unique_ptr<CSwfMovie> m_pControl;
     std::unique_ptr<CControlBarBuilder> m_pBuilder;
     std::unique_ptr<CStartButton> m_pStartButton;

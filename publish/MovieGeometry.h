@@ -18,6 +18,12 @@ struct SMovieGeometry {
     int32_t StageWidth() const { return (nWidth + nPanelWidth) * nTwips; }
     int32_t StageHeight() const { return (nHeight + nBarHeight) * nTwips; }
     int32_t U(int32_t pixels) const { return pixels * nTwips; }
+    // The bar rows as the page shows them, scaled like the picture from H to Hd, so that the
+    // page keeps the stage's proportions.
+    int32_t DisplayBarHeight() const {
+        const int64_t h = nHeight > 0 ? nHeight : 1;
+        return int32_t((int64_t(nBarHeight) * nDisplayHeight + h / 2) / h);
+    }
 };
 
 // B and E are the control bar's height and extra row (0 without a bar).

@@ -205,7 +205,7 @@ void CPublishRun::Finish() {
     c.Frame(length - 1);
     m_timeline.EndOfMovie();
     m_overlays.AddChapterIndex(m_controlBar.ControlTimeline());
-    m_controlBar.AddControl();
+    m_controlBar.AddControl(m_zoom.FirstView());
     m_timeline.AddSegmentSprites();
     m_controlBar.AddInfoBox();
     m_picture.Release();

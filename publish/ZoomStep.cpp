@@ -24,6 +24,7 @@ bool CZoomStep::Zoomed() const {
 
 void CZoomStep::Start() {
     m_view = Whole();
+    m_first = m_view;
 }
 
 void CZoomStep::FollowPan(const CFrameInfo& frame) {
@@ -111,6 +112,9 @@ void CZoomStep::SetView(uint32_t absolute, const SZoomView& view, int32_t panX, 
     const SMovieGeometry& g = m_context.geometry;
     const SZoomView shown{view.left + panX, view.top + panY, view.width, view.height};
     const SViewTransform t = TransformFor(shown, g.nWidth);
+    if (absolute == 0) {
+        m_first = shown;
+    }
     const double unit = g.nTwips / 20.0;
     const double panel = g.nPanelWidth * unit;
     CSwfFrame& at = m_context.Frame(absolute);

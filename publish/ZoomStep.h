@@ -27,6 +27,8 @@ public:
     void AddSteps(const CFrameInfo& frame, const SZoomView& target, uint32_t first, uint32_t end);
     // A new segment shows the view the movie had at its start.
     void StartSegment();
+    // The part of the whole picture (a panned recording's desktop) the movie's first frame shows.
+    const SZoomView& FirstView() const { return m_first; }
 
 private:
     bool Zoomed() const;
@@ -38,6 +40,7 @@ private:
     SPublishContext& m_context;
     SZoomView m_view;  // shown from the last zoom step on
     SZoomView m_kept;  // the region of the last "Zoom to Region" frame
+    SZoomView m_first;
     bool m_bZoomKept = false;
     uint32_t m_nPrevFirst = 0;  // movie frame at which the previous frame starts
 };

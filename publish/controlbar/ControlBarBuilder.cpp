@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/bubble/BubbleFont.h"
+#include "editor/bubble/BubbleGui.h"
+#include "project/model/LogFont.h"
+#include "publish/BubbleGlyphs.h"
 #include "publish/MovieLayers.h"
 #include "publish/ScriptBuilder.h"
 #include "publish/SeekControl.h"
@@ -22,6 +26,7 @@ constexpr uint8_t kKeyRight = 2;
 constexpr uint8_t kKeyDelete = 6;
 constexpr uint8_t kKeySpace = 32;
 constexpr uint8_t kActionStringEquals = 0x13;
+constexpr int32_t kTimeFontPixels = 13;
 
 // Layers inside the control sprite; the chapter index lies above them all.
 constexpr uint16_t kLayerPanel = 10;
@@ -118,6 +123,19 @@ CScriptBuilder StartDrag(float travel) {
     PushFloat(s, travel);
     s.PushInt(0).PushInt(1).PushInt(0).Push("").Code(kActionStartDrag);
     return s;
+}
+
+// The time's digits and colons draw from outlines carried in the movie, so the time looks the
+// same in every player, whatever fonts its system has; without a font engine the player's own
+// font of that name draws them.
+std::unique_ptr<CSwfFont> TimeFont() {
+    if (!EnsureBubbleGui()) {
+        return std::make_unique<CSwfFont>("arial", false, false);
+    }
+    CLogFont look = CLogFont::Default();
+    look.SetFaceName("Arial");
+    return MakeEmbeddedFont(CBubbleFont(look, -kTimeFontPixels), "arial", false, false,
+                            u"0123456789:");
 }
 
 }  // namespace
@@ -356,7 +374,7 @@ void CControlBarBuilder::AddTime(CSwfMovie& control) {
     const SBarRect& rc = m_layout.time;
     const STimeDisplay time =
         TimeDisplayFor(double(m_in.nTotalFrames) / std::max(1, m_in.nFrameRate));
-    auto& font = Keep(std::make_unique<CSwfFont>("arial", false, false));
+    CSwfFont& font = Keep(TimeFont());
     control.GetFrame(0).AddObject(font);
     const std::u16string text(time.strText.begin(), time.strText.end());
     auto& field = Keep(
@@ -364,7 +382,7 @@ void CControlBarBuilder::AddTime(CSwfMovie& control) {
     field.SetFont(font);
     field.SetVariableName("playtime");
     field.SetTextColor(SwfColorFromRef(m_in.colors[0]));
-    field.SetFontHeight(uint16_t(13 * 20));
+    field.SetFontHeight(uint16_t(kTimeFontPixels * m_in.nTwips));
     field.SetEditable(false);
     field.SetAlignment(2);
     field.SetLayer(kLayerTime);

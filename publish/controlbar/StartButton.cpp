@@ -1,6 +1,7 @@
 #include "publish/controlbar/StartButton.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "publish/MovieLayers.h"
 #include "publish/ScriptBuilder.h"
@@ -49,12 +50,13 @@ CStartButton::CStartButton() = default;
 
 CStartButton::~CStartButton() = default;
 
-void CStartButton::Add(CSwfMovie& timeline, int32_t width, int32_t height, int32_t twips,
-                       EBarStyle style, const std::array<uint32_t, 6>& colors) {
-    const SStartButtonSize size = SizeStartButton(width, height, style);
+void CStartButton::Add(CSwfMovie& timeline, const SZoomView& view, int32_t twips, EBarStyle style,
+                       const std::array<uint32_t, 6>& colors) {
+    const SStartButtonSize size =
+        SizeStartButton(int32_t(std::lround(view.width)), int32_t(std::lround(view.height)), style);
     const int32_t s = std::max(size.nSide, 8);
-    const int32_t left = (width / 2 - s / 2) * twips;
-    const int32_t top = (height / 2 - s / 2) * twips;
+    const int32_t left = int32_t(std::lround((view.left + view.width / 2) * twips)) - s / 2 * twips;
+    const int32_t top = int32_t(std::lround((view.top + view.height / 2) * twips)) - s / 2 * twips;
     const int32_t side = s * twips;
     // The larger pictures carry a margin (their shadow ring), so the face sits a little inside.
     const int32_t margin = size.nFamily == 30 || size.nFamily == 60 ? side * 4 / size.nPicture : 0;

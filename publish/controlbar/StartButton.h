@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "publish/ZoomView.h"
 #include "publish/controlbar/BarSizing.h"
 
 class CSwfMovie;
@@ -29,9 +30,11 @@ public:
     CStartButton();
     ~CStartButton();
 
-    // Places the button over the centre of a `width` x `height` picture in frame 0 of
-    // `timeline`, removes it in frame 1 and makes frame 0 wait for the click.
-    void Add(CSwfMovie& timeline, int32_t width, int32_t height, int32_t twips, EBarStyle style,
+    // Places the button over the centre of `view`, the part of the picture that frame 0 of
+    // `timeline` shows (the whole picture, or the zoomed area that the timeline is magnified to),
+    // sized on that part so that it has the same size on the stage either way; removes it in
+    // frame 1 and makes frame 0 wait for the click.
+    void Add(CSwfMovie& timeline, const SZoomView& view, int32_t twips, EBarStyle style,
              const std::array<uint32_t, 6>& colors);
 
 private:

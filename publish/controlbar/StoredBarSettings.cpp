@@ -15,6 +15,10 @@ enum : int {
     kStopEnd = 16,
 };
 
+// The second of the settings block's spare publish texts holds the information panel's picture
+// (the first holds the frame rate).
+constexpr size_t kInfoPictureText = 1;
+
 }  // namespace
 
 void ApplyStoredBarSettings(const CProjectSettings& stored, CPublishSettings& settings) {
@@ -29,6 +33,7 @@ void ApplyStoredBarSettings(const CProjectSettings& stored, CPublishSettings& se
     settings.m_bStopEnd = (flags & kStopEnd) != 0;
     const int style = stored.m_nControlBarValues[1];
     settings.m_nControlBarStyle = style > 0 ? BarStyleOf(style - 1) : kDefaultBarStyle;
+    settings.m_strInfoPicture = stored.m_block.m_strPublish[kInfoPictureText];
 }
 
 void StoreBarSettings(const CPublishSettings& settings, CProjectSettings& stored) {
@@ -43,4 +48,5 @@ void StoreBarSettings(const CPublishSettings& settings, CProjectSettings& stored
     flags |= settings.m_bStopEnd ? kStopEnd : 0;
     stored.m_nControlBarValues[0] = flags;
     stored.m_nControlBarValues[1] = BarStyleOf(settings.m_nControlBarStyle) + 1;
+    stored.m_block.m_strPublish[kInfoPictureText] = settings.m_strInfoPicture;
 }

@@ -1,5 +1,6 @@
-// The control bar settings a project keeps: the six scheme colours and three numbers of the bar
-// page. Zeroes in the numbers mean the defaults, so projects that never chose a bar keep it.
+// The control bar settings a project keeps: the six scheme colours, three numbers of the bar
+// page and the information panel's picture file. Zeroes in the numbers mean the defaults, so
+// projects that never chose a bar keep it.
 #pragma once
 
 struct CProjectSettings;

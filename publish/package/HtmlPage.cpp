@@ -53,7 +53,16 @@ std::string HtmlPageText(const SWebPage& page) {
     out += "  player.id = \"" + ScriptStringEscape(page.strBaseName) + "\";\r\n";
     out += "  player.tabIndex = 0;\r\n";
     out += "  document.getElementById(\"movie\").appendChild(player);\r\n";
-    out += "  player.addEventListener(\"loadedmetadata\", function () { player.focus(); });\r\n";
+    // The web player takes keys once it sees the focus arrive inside it. The focus given while
+    // it starts goes unseen, and it shows its movie only after the metadata event, so the focus
+    // is given again just after that.
+    out += "  function takeKeys() {\r\n";
+    out += "    player.blur();\r\n";
+    out += "    player.focus();\r\n";
+    out += "  }\r\n";
+    out +=
+        "  player.addEventListener(\"loadedmetadata\", function () { setTimeout(takeKeys, 0); "
+        "});\r\n";
     out += "  player.ruffle().load({\r\n";
     out += "    url: \"" + ScriptStringEscape(movie) + "\",\r\n";
     out += "    quality: \"best\",\r\n";

@@ -109,7 +109,7 @@ private:
         page.strBaseName = m_base;
         page.nBuildNumber = m_results.nBuildNumber;
         page.nWidth = g.nDisplayWidth + g.nPanelWidth;
-        page.nHeight = g.nDisplayHeight + g.nBarHeight;
+        page.nHeight = g.nDisplayHeight + g.DisplayBarHeight();
         page.crPage = m_settings.m_crWebPage;
         page.crBackground = m_settings.m_crBackground;
         page.nBorderWidth = m_settings.m_nBorderWidth;
@@ -175,7 +175,7 @@ private:
             const SMovieGeometry& g = m_results.geometry;
             SPlayerSettings player;
             player.nWidth = g.nDisplayWidth + g.nPanelWidth;
-            player.nHeight = g.nDisplayHeight + g.nBarHeight;
+            player.nHeight = g.nDisplayHeight + g.DisplayBarHeight();
             player.nScaleDivisor = g.Divisor();
             player.bFullScreen = m_settings.m_bFullScreen;
             player.bRightClickHotspots = m_settings.m_bRightClickHotspots;

@@ -8,10 +8,12 @@
 #include <QJsonArray>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "platform/LocalHttpServer.h"
 #include "publish/controlbar/BarLayout.h"
 #include "publish/controlbar/BarSizing.h"
+#include "publish/controlbar/StartButton.h"
 #include "publish/package/PackageText.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/support/TempDir.h"
@@ -42,6 +44,15 @@ void DrawNumber(CMemoryRecording& rec, int number) {
         const uint32_t shade = uint32_t(number);
         rec.Fill(10 + 20 * i, 10, 25 + 20 * i, 25, on ? shade : 0xFFFFFF - shade);
     }
+}
+
+bool Near(QRgb pixel, uint32_t colour) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(int((pixel >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) > 8) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int ReadNumber(const fs::path& shot) {
@@ -102,8 +113,12 @@ protected:
     }
 
     // A movie of 100 frames of a tenth of a second each; frame `resync` starts a new segment.
+    // `edit` changes the settings further, `first` the first frame; `base` names the movie.
     std::string PublishNumbered(int resync, int width = kW, int height = kH,
-                                bool startButton = false) {
+                                bool startButton = false,
+                                const std::function<void(CPublishSettings&)>& edit = {},
+                                const std::function<void(CFrameInfo&)>& first = {},
+                                const std::string& name = "") {
         CMemoryRecording rec(m_dir.Path().string(), width, height);
         rec.Fill(0, 0, width - 1, height - 1, 0x80C0E0);
         for (int k = 1; k <= kFrames; ++k) {
@@ -111,17 +126,27 @@ protected:
             CFrameInfo& frame = k == 1 ? rec.Capture(0, 0, width - 1, height - 1, 10)
                                        : rec.Capture(10, 10, 25 + 20 * (kBits - 1), 25, 10);
             frame.m_bResync = k == resync ? 1 : 0;
+            if (k == 1 && first) {
+                first(frame);
+            }
         }
         EXPECT_TRUE(rec.Finish());
-        const std::string base = "numbered " + std::to_string(resync) + " " + std::to_string(width);
+        const std::string base =
+            "numbered " + std::to_string(resync) + " " + std::to_string(width) + " #" + name;
         const SPublished pub =
             Publish(rec, m_prompter, (m_dir.Path() / base).string(), [&](CPublishSettings& s) {
                 s.m_bPlayButtonAtStart = startButton;
                 s.m_bControlBar = true;
                 s.m_bCreateWebPage = true;
                 s.m_nFrameRate = 10;
+                if (edit) {
+                    edit(s);
+                }
             });
-        EXPECT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        m_strError = pub.results.strError;
+        if (!m_bErrorExpected) {
+            EXPECT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        }
         EXPECT_EQ(pub.results.nFrameCount, uint32_t(kFrames));
         std::string why;
         if (!m_bServing) {
@@ -145,9 +170,10 @@ protected:
                std::to_string(kH + m_layout.thumb.y + m_layout.thumb.h / 2);
     }
 
-    // A click on the bar's button.
-    std::string Press(EBarButton kind) const {
-        for (const auto& slot : m_layout.buttons) {
+    // A click on the bar's button, in the bar laid out as `layout` (the test movie's bar when
+    // none is given).
+    std::string Press(EBarButton kind, const SBarLayout* layout = nullptr) const {
+        for (const auto& slot : (layout != nullptr ? *layout : m_layout).buttons) {
             if (slot.kind == kind) {
                 return "click:" + std::to_string(slot.rc.x + slot.rc.w / 2) + "," +
                        std::to_string(kH + slot.rc.y + slot.rc.h / 2);
@@ -160,6 +186,8 @@ protected:
     CScriptedPrompter m_prompter;
     CLocalHttpServer m_server;
     bool m_bServing = false;
+    bool m_bErrorExpected = false;
+    std::string m_strError;  // of the last publish
     SBarLayout m_layout;
 };
 
@@ -309,4 +337,162 @@ TEST_F(ControlBarPlayTest, TheStartButtonHoldsTheMovieUntilClicked) {
         EXPECT_EQ(shown["stillWaiting"], 1) << c.width;
         EXPECT_GE(shown["playing"], 4) << c.width;
     }
+}
+
+// With the page just opened and nothing clicked, the keys work the bar: Space pauses and plays,
+// Left and Right step by a twentieth of the movie, and with "Stop/End" Delete stops.
+TEST_F(ControlBarPlayTest, TheKeysPauseStepAndPlayWithoutAClickFirst) {
+    for (const bool stopEnd : {false, true}) {
+        const std::string url = PublishNumbered(
+            0, kW, kH, false, [&](CPublishSettings& s) { s.m_bStopEnd = stopEnd; }, {},
+            stopEnd ? "stop end" : "keys");
+        std::vector<std::string> steps = {
+            "wait:0.25",        "key:Space",      "wait:0.3",  "shot:paused", "wait:0.5",
+            "shot:stillPaused", "key:ArrowRight", "wait:0.3",  "shot:next",   "key:ArrowLeft",
+            "wait:0.3",         "shot:back",      "key:Space", "wait:0.6",    "shot:playing"};
+        if (stopEnd) {
+            steps.insert(steps.end(), {"key:Delete", "wait:0.3", "shot:stopped", "wait:0.5",
+                                       "shot:stillStopped"});
+        }
+        auto shown = Drive(url, m_dir.Path() / (stopEnd ? "stopEnd" : "keys"), steps);
+        const std::string what = stopEnd ? "with Stop/End" : "without Stop/End";
+        ASSERT_GE(shown["paused"], 2) << what;
+        ASSERT_LE(shown["paused"], 12) << what << ": Space did not pause";
+        EXPECT_EQ(shown["stillPaused"], shown["paused"]) << what;
+        EXPECT_EQ(shown["next"], shown["paused"] + 5) << what;
+        EXPECT_EQ(shown["back"], shown["paused"]) << what;
+        EXPECT_GT(shown["playing"], shown["back"] + 2) << what << ": Space did not play";
+        if (stopEnd) {
+            EXPECT_GE(shown["stopped"], shown["playing"]);
+            EXPECT_EQ(shown["stillStopped"], shown["stopped"]) << "Delete did not stop";
+        }
+    }
+}
+
+// The bar keeps the height, and its time the glyph size, that the sizing gives, whether the page
+// shows the movie at its own size or at twice it (the control sprite then at half size), and in
+// a movie wide enough to take 10 units per pixel.
+TEST_F(ControlBarPlayTest, TheBarKeepsItsSizeWhenThePageScalesTheMovie) {
+    struct SCase {
+        int width, scale;
+    };
+    for (const SCase c : {SCase{kW, 1}, SCase{kW, 2}, SCase{900, 1}}) {
+        const std::string what = std::to_string(c.width) + " at " + std::to_string(c.scale) + "x";
+        const SBarSize size = SizeBar(c.width, kDefaultBarStyle, true);
+        const std::string url = PublishNumbered(
+            0, c.width, kH, false,
+            [&](CPublishSettings& s) {
+                s.m_nDisplayWidth = c.width * c.scale;
+                s.m_nDisplayHeight = kH * c.scale;
+                // "Quillo": a light grey panel under dark grey symbols.
+                s.m_crControlBar = {0x646464, 0x000000, 0xC2FFFF, 0xFF8080, 0xFF5A5A, 0xE1E1E1};
+            },
+            {}, what);
+        const fs::path dir =
+            m_dir.Path() / ("scale" + std::to_string(c.width) + "x" + std::to_string(c.scale));
+        Drive(url, dir, {"wait:0.25", "shot:bar"});
+        const QImage shot(QString::fromStdString((dir / "bar.png").string()));
+        ASSERT_FALSE(shot.isNull()) << what;
+        const int picture = kH * c.scale;
+        EXPECT_EQ(shot.width(), c.width * c.scale) << what;
+        EXPECT_NEAR(shot.height() - picture, size.Total(), 1) << "bar rows, " << what;
+        // The panel lies under the middle of the bar's top, and the bar covers the picture's
+        // background from edge to edge.
+        EXPECT_TRUE(Near(shot.pixel(shot.width() / 2, picture + 2), 0xE1E1E1)) << what;
+        for (const int x : {2, shot.width() - 3}) {
+            EXPECT_FALSE(Near(shot.pixel(x, picture + size.Total() / 2), 0x80C0E0))
+                << "bar at " << x << ", " << what;
+        }
+        // The time's digits: dark pixels inside the time's place (clear of its neighbours'
+        // outlines), as tall as 13-pixel digits.
+        const SBarLayout layout = LayoutBar(c.width * c.scale, size, {.bTime = true}, 32);
+        int top = shot.height();
+        int bottom = -1;
+        for (int y = picture + layout.time.y; y < picture + layout.time.y + layout.time.h; ++y) {
+            for (int x = layout.time.x + 4; x < layout.time.x + layout.time.w - 2; ++x) {
+                if (qGray(shot.pixel(x, y)) < 160) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        EXPECT_GE(bottom - top + 1, 8) << "time digits, " << what;
+        EXPECT_LE(bottom - top + 1, 12) << "time digits, " << what;
+    }
+}
+
+// A movie whose first frame shows a zoomed region waits on a start button measured on that
+// region: on the stage it has the size and place it has on an unzoomed movie.
+TEST_F(ControlBarPlayTest, TheStartButtonOverAZoomedFirstFrameKeepsItsSize) {
+    const std::string url = PublishNumbered(
+        0, kW, kH, true, {},
+        [](CFrameInfo& frame) {
+            frame.m_bZoom = 1;
+            frame.m_rcZoom = {80, 40, 239, 99};
+        },
+        "zoomed start");
+    const fs::path dir = m_dir.Path() / "zoomedStart";
+    auto shown =
+        Drive(url, dir, {"wait:0.5", "shot:waiting", "click:160,60", "wait:0.6", "shot:playing"});
+    EXPECT_GE(shown["playing"], 4) << "the start button did not start the movie";
+    // The zoomed region holds only the background, so what differs from it is the button.
+    const QImage shot(QString::fromStdString((dir / "waiting.png").string()));
+    ASSERT_FALSE(shot.isNull());
+    int left = kW, right = -1, top = kH, bottom = -1;
+    // The rows just above the bar take a little of its outline.
+    for (int y = 0; y < kH - 3; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            if (!Near(shot.pixel(x, y), 0x80C0E0)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    const SStartButtonSize size = SizeStartButton(kW, kH, kDefaultBarStyle);
+    EXPECT_NEAR(right - left + 1, size.nSide, 8);
+    EXPECT_NEAR(bottom - top + 1, size.nSide, 8);
+    EXPECT_NEAR((left + right) / 2, kW / 2, 2);
+    EXPECT_NEAR((top + bottom) / 2, kH / 2, 2);
+}
+
+// The information button shows and hides the panel's picture over the movie; a picture that
+// cannot be read leaves the button out and says so in the publish errors.
+TEST_F(ControlBarPlayTest, TheInformationButtonShowsThePanelPicture) {
+    const fs::path picture = m_dir.Path() / "info panel #1.png";
+    QImage panel(60, 40, QImage::Format_RGB32);
+    panel.fill(QColor(0xD0, 0x20, 0x20));
+    ASSERT_TRUE(panel.save(QString::fromStdString(picture.string())));
+    const std::string url = PublishNumbered(
+        0, kW, kH, false, [&](CPublishSettings& s) { s.m_strInfoPicture = picture.string(); }, {},
+        "info");
+    const SBarLayout layout =
+        LayoutBar(kW, SizeBar(kW, kDefaultBarStyle, true), {.bInfo = true, .bTime = true}, 32);
+    const fs::path dir = m_dir.Path() / "info";
+    Drive(url, dir,
+          {"wait:0.25", Press(kButtonPlay, &layout), "wait:0.2", "shot:before",
+           Press(kButtonInfo, &layout), "wait:0.3", "shot:shown", Press(kButtonInfo, &layout),
+           "wait:0.3", "shot:hidden"});
+    auto centre = [&](const char* name) {
+        const QImage shot(QString::fromStdString((dir / (std::string(name) + ".png")).string()));
+        return shot.isNull() ? 0u : shot.pixel(kW / 2, kH / 2) & 0xFFFFFF;
+    };
+    EXPECT_EQ(centre("before"), 0x80C0E0u);
+    EXPECT_EQ(centre("shown"), 0xD02020u);
+    EXPECT_EQ(centre("hidden"), 0x80C0E0u);
+
+    m_bErrorExpected = true;
+    const std::string missing = (m_dir.Path() / "no such picture.png").string();
+    const std::string url2 = PublishNumbered(
+        0, kW, kH, false, [&](CPublishSettings& s) { s.m_strInfoPicture = missing; }, {},
+        "missing info");
+    EXPECT_NE(m_strError.find("The information panel picture " + missing), std::string::npos)
+        << m_strError;
+    // Without its picture the bar is laid out as without "Show Info": play pauses at its place.
+    auto shown = Drive(url2, m_dir.Path() / "missingInfo",
+                       {"wait:0.25", Press(kButtonPlay), "wait:0.3", "shot:paused", "wait:0.5",
+                        "shot:stillPaused"});
+    EXPECT_LE(shown["paused"], 12);
+    EXPECT_EQ(shown["stillPaused"], shown["paused"]);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "project/model/ProjectSettings.h"
+#include "publish/ProjectPublishSettings.h"
 #include "publish/PublishSettings.h"
 #include "publish/controlbar/BarLayout.h"
 #include "publish/controlbar/BarSizing.h"
@@ -111,12 +112,15 @@ TEST(ControlBarSizingTest, AProjectKeepsItsBarSettings) {
     EXPECT_FALSE(settings.m_bVolume);
     EXPECT_EQ(settings.m_nControlBarStyle, kBarVistaGlass);
     EXPECT_EQ(settings.m_crControlBar[2], 0x000000u);
+    EXPECT_EQ(settings.m_strInfoPicture, "");
 
     settings.m_bShowTime = false;
+    settings.m_strInfoPicture = "/home/me/about us #2.png";
     settings.m_bStopEnd = true;
     settings.m_nControlBarStyle = kBarClassic;
     settings.m_crControlBar = {1, 2, 3, 4, 5, 6};
     CProjectSettings stored;
+    StoreFrameRate(stored.m_block, 15);
     StoreBarSettings(settings, stored);
     CPublishSettings back;
     ApplyStoredBarSettings(stored, back);
@@ -125,6 +129,9 @@ TEST(ControlBarSizingTest, AProjectKeepsItsBarSettings) {
     EXPECT_TRUE(back.m_bControlBar);
     EXPECT_EQ(back.m_nControlBarStyle, kBarClassic);
     EXPECT_EQ(back.m_crControlBar, settings.m_crControlBar);
+    EXPECT_EQ(back.m_strInfoPicture, settings.m_strInfoPicture);
+    // The picture's place is not the frame rate's.
+    EXPECT_EQ(StoredFrameRate(stored.m_block), 15);
 
     stored.m_nControlBarValues[1] = 99;
     ApplyStoredBarSettings(stored, back);
