@@ -1,5 +1,6 @@
 #include "publish/ProjectPublishSettings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -11,6 +12,19 @@ namespace {
 
 constexpr int32_t kMaxFrameRate = 120;
 constexpr size_t kMaxAboutText = 128;
+
+// The stored page holds list positions: "Quality:" from 2 bits on, the four sample frequencies,
+// "Mono" / "Stereo", "8 bit" / "16 bit".
+SMovieSoundSettings MovieSoundSettings(const SSoundPage& page) {
+    SMovieSoundSettings sound;
+    sound.nCompression = std::clamp(page.m_nCompression, 0, 2);
+    sound.nAdpcmBits = std::clamp(page.m_nQuality, 0, 3) + 2;
+    sound.nRateIndex = std::clamp(page.m_nFrequency, 0, 3);
+    sound.bStereo = page.m_nChannels != 0;
+    sound.b16Bit = page.m_nSampleBits != 0;
+    sound.nVolume = std::clamp(page.m_nVolume, 0, 30);
+    return sound;
+}
 
 }  // namespace
 
@@ -57,6 +71,7 @@ void ApplyProjectPublishSettings(const CProjectSettings& stored, CPublishSetting
     settings.m_bControlsAtTop = block.m_bControlsAtTop != 0;
     settings.m_bClickSound = block.m_bClickSound != 0;
     settings.m_bKeySound = block.m_bKeySound != 0;
+    settings.m_sound = MovieSoundSettings(block.m_sound);
     settings.m_nPlayUsing = block.m_nPlayUsing;
     settings.m_bFullScreen = block.m_bFullScreen != 0;
     settings.m_bRightClickHotspots = block.m_bRightClickHotspots != 0;
