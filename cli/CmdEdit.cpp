@@ -115,6 +115,9 @@ struct SEdit {
     std::optional<std::string> target;
     bool wait = false;
     std::optional<std::u16string> chapter;
+    // Marked-up text to speak; empty speaks the bubble's own text.
+    std::optional<std::u16string> speech;
+    bool hover = false;
 };
 
 // Reads the arguments into `edit`; returns an empty text or the reason for a usage error.
@@ -134,6 +137,10 @@ std::string ParseArgs(std::span<const std::string> args, SEdit& edit) {
             edit.wait = true;
             continue;
         }
+        if (a == "--hover") {
+            edit.hover = true;
+            continue;
+        }
         if (a == "--stop") {
             edit.action = EHotspotAction::kStop;
             ++actions;
@@ -148,12 +155,14 @@ std::string ParseArgs(std::span<const std::string> args, SEdit& edit) {
             if (!edit.frame || *edit.frame < 1) {
                 return "the frame number must be 1 or more, not '" + v + "'";
             }
-        } else if (a == "--bubble" || a == "--chapter") {
+        } else if (a == "--bubble" || a == "--chapter" || a == "--speech") {
             auto text = Utf8ToUtf16(v);
             if (!text) {
                 return a + " takes UTF-8 text";
             }
-            (a == "--bubble" ? edit.bubble : edit.chapter) = std::move(*text);
+            (a == "--bubble"    ? edit.bubble
+             : a == "--chapter" ? edit.chapter
+                                : edit.speech) = std::move(*text);
         } else if (a == "--style") {
             edit.bubbleStyle = ParseStyle(v, kBubbleStyleNames);
             if (!edit.bubbleStyle) {
@@ -206,8 +215,8 @@ std::string ParseArgs(std::span<const std::string> args, SEdit& edit) {
     if (actions > 1) {
         return "--goto, --url and --stop exclude one another";
     }
-    if ((edit.bubbleStyle || edit.at) && !edit.bubble) {
-        return "--style and --at need --bubble";
+    if ((edit.bubbleStyle || edit.at || edit.speech || edit.hover) && !edit.bubble) {
+        return "--style, --at, --speech and --hover need --bubble";
     }
     if ((edit.hotspotStyle || actions || edit.wait) && !edit.hotspot) {
         return "--hotspot-style, --goto, --url, --stop and --wait need --hotspot";
@@ -257,6 +266,10 @@ std::string CheckAgainstProject(const SEdit& edit, const CDemoProject& project) 
                    area + " pixels";
         }
     }
+    if (edit.hover && !edit.hotspot && !project.FrameAt(uint32_t(*edit.frame - 1))->HasHotspot()) {
+        return "--hover needs a hotspot on frame " + std::to_string(*edit.frame) +
+               ": the bubble shows while the pointer is over it";
+    }
     if (edit.action == EHotspotAction::kGoto && edit.gotoFrame > frames) {
         return "--goto " + std::to_string(edit.gotoFrame) + " is beyond the project's " +
                std::to_string(frames) + " frames";
@@ -276,6 +289,13 @@ void ApplyBubble(const SEdit& edit, CFrameInfo& frame, const CDemoProject& proje
     if (edit.at) {
         frame.m_nBubbleX = (*edit.at)[0];
         frame.m_nBubbleY = (*edit.at)[1];
+    }
+    if (edit.speech) {
+        frame.m_bSpeak = 1;
+        frame.m_pSpeech = edit.speech->empty() ? std::nullopt : edit.speech;
+    }
+    if (edit.hover) {
+        frame.m_bBubbleOnHover = 1;
     }
 }
 

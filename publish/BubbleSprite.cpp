@@ -17,6 +17,7 @@
 #include "swf/SwfAction.h"
 #include "swf/SwfButton.h"
 #include "swf/SwfEditText.h"
+#include "swf/SwfEventSound.h"
 #include "swf/SwfFont.h"
 #include "swf/SwfMovie.h"
 #include "swf/SwfShapeObject.h"
@@ -282,6 +283,14 @@ std::unique_ptr<CSwfMovie> BuildBubbleTimeline(SPublishContext& context, const C
     const uint32_t first = how.bHidden ? 1 : 0;
     if (how.bHidden) {
         timeline->GetFrame(0).AddAction(CSwfAction::Stop());
+        if (how.pSpeech) {
+            CSwfEventSound& speech = *how.pSpeech;
+            speech.SetDefineOnly(true);
+            timeline->GetFrame(0).AddObject(speech);
+            timeline->GetFrame(0).RemoveObject(speech);
+            speech.SetDefineOnly(false);
+            timeline->GetFrame(first).AddObject(speech);
+        }
     }
     if (!layout.pFont || !layout.pFont->IsValid()) {
         timeline->GetFrame(first).AddAction(CSwfAction::Stop());

@@ -11,6 +11,7 @@
 
 struct CFrameRecord;
 class CSwfButton;
+class CSwfEventSound;
 class CSwfMovie;
 struct SPublishContext;
 
@@ -34,12 +35,16 @@ struct SBubbleLook {
     // Shown only while the pointer is over a hotspot: the timeline waits, empty, in its first
     // frame and appears from the second on when played.
     bool bHidden = false;
+    // Spoken when hovering shows the bubble, and stopped when it hides again.
+    CSwfEventSound* pSpeech = nullptr;
     // Bubbles that share one embedded font (defined by the caller before them); without one the
     // bubble embeds its own.
     CSwfFont* pFont = nullptr;
 };
 
-// The bubble's timeline: its appearance, then a Stop. `look` gives the colours, style switches
+// The bubble's timeline: its appearance, then a Stop. A hidden bubble's speech is defined and
+// stopped in the hidden first frame, where leaving the hotspot sends the timeline back, and
+// started in the first frame that shows the bubble. `look` gives the colours, style switches
 // and alignment; the objects stay alive with the publish.
 std::unique_ptr<CSwfMovie> BuildBubbleTimeline(SPublishContext& context, const CFrameRecord& look,
                                                const CBubbleLayout& layout, const SBubbleLook& how);

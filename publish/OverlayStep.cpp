@@ -11,6 +11,7 @@
 #include "publish/InteractionCompletion.h"
 #include "publish/PublishContext.h"
 #include "publish/PublishSettings.h"
+#include "swf/SwfEventSound.h"
 #include "swf/SwfMovie.h"
 #include "swf/SwfSpriteObject.h"
 
@@ -18,7 +19,8 @@ namespace {
 constexpr uint16_t kLayerBubble = 60004;
 }  // namespace
 
-COverlayStep::COverlayStep(SPublishContext& context) : m_context(context), m_hotspots(context) {}
+COverlayStep::COverlayStep(SPublishContext& context)
+    : m_context(context), m_hotspots(context), m_speech(context) {}
 
 void COverlayStep::NoteChapter(const CFrameInfo& frame, uint32_t index) {
     if (frame.HasChapter() && m_chapters.size() < kMaxChapters) {
@@ -37,6 +39,11 @@ void COverlayStep::AddTalkBubble(const CFrameInfo& frame, uint32_t index) {
     SBubbleLook look;
     look.nFade = c.settings.m_bFadeInText ? kBubbleFadeSteps : 1;
     look.bHidden = frame.m_bBubbleOnHover != 0;
+    if (m_speech.SpeaksOnHover(frame)) {
+        if (auto speech = m_speech.Render(frame, int32_t(index + 1))) {
+            look.pSpeech = &c.Keep(std::move(speech));
+        }
+    }
     char name[32];
     std::snprintf(name, sizeof name, "tb%u", at);
     auto sprite = std::make_unique<CSwfSpriteObject>(BuildBubbleTimeline(c, frame, layout, look),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "publish/BubbleCompletion.h"
+#include "publish/BubbleSpeech.h"
 #include "publish/HotspotSprite.h"
 #include "publish/PendingInteractions.h"
 
@@ -36,6 +37,7 @@ public:
 private:
     SPublishContext& m_context;
     CHotspotSprite m_hotspots;
+    CBubbleSpeech m_speech;
     std::vector<SPendingInteraction> m_pending;
     std::list<SBubbleEntry> m_bubbles;
     std::vector<std::pair<uint32_t, uint32_t>> m_chapters;  // project frame, movie frame

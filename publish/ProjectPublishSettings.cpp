@@ -67,6 +67,19 @@ std::string WithoutTabs(std::string text) {
     return text;
 }
 
+// The stored page holds list positions: "Quality:" from 2 bits on, the four sample frequencies,
+// "Mono" / "Stereo", "8 bit" / "16 bit".
+SMovieSoundSettings MovieSoundSettings(const SSoundPage& page) {
+    SMovieSoundSettings sound;
+    sound.nCompression = std::clamp(page.m_nCompression, 0, 2);
+    sound.nAdpcmBits = std::clamp(page.m_nQuality, 0, 3) + 2;
+    sound.nRateIndex = std::clamp(page.m_nFrequency, 0, 3);
+    sound.bStereo = page.m_nChannels != 0;
+    sound.b16Bit = page.m_nSampleBits != 0;
+    sound.nVolume = std::clamp(page.m_nVolume, 0, 30);
+    return sound;
+}
+
 }  // namespace
 
 int32_t StoredFrameRate(const CSettingsBlock& block) {
@@ -112,6 +125,7 @@ void ApplyProjectPublishSettings(const CProjectSettings& stored, CPublishSetting
     settings.m_bControlsAtTop = block.m_bControlsAtTop != 0;
     settings.m_bClickSound = block.m_bClickSound != 0;
     settings.m_bKeySound = block.m_bKeySound != 0;
+    settings.m_sound = MovieSoundSettings(block.m_sound);
     settings.m_nPlayUsing = block.m_nPlayUsing;
     settings.m_bFullScreen = block.m_bFullScreen != 0;
     settings.m_bRightClickHotspots = block.m_bRightClickHotspots != 0;

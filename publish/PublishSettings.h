@@ -1,9 +1,23 @@
 // What the publish dialogs hold, read once by the publisher at the start of a publish.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+
+// "Recorded sound encoding": the format of the movie's sounds.
+struct SMovieSoundSettings {
+    int32_t nCompression = 1;  // "Compression type:": 0 "Do not add sound", 1 "ADPCM", 2 "MP3"
+    int32_t nAdpcmBits = 4;    // "Quality:", 2 to 5 bits per sample
+    int32_t nRateIndex = 1;    // "Sample frequency:": 5.5, 11, 22 or 44 kHz
+    bool bStereo = false;      // "Channels:"
+    bool b16Bit = true;        // "Sample size:"
+    int32_t nVolume = 15;      // "Volume" of click, key and speech sounds, 0 to 30
+
+    // The volume as a sample scale, 0 to 32767.
+    int32_t SampleVolume() const { return std::clamp(nVolume, 0, 30) * 32767 / 30; }
+};
 
 // "Small file size", "Appearance", "Custom".
 enum EPictureQuality : int { kQualitySmallFile = 0, kQualityAppearance = 1, kQualityCustom = 2 };
@@ -82,6 +96,7 @@ struct CPublishSettings {
     bool m_bKeySound = false;    // "Add keyboard sound"
     int32_t m_nSoundVolume = 100;
     int32_t m_nSoundEncoding = 0;
+    SMovieSoundSettings m_sound;
 
     // An excerpt starts at this project frame (0-based, in the frame list); 0 publishes it all.
     uint32_t m_nFirstFrame = 0;

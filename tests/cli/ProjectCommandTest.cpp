@@ -212,9 +212,28 @@ protected:
 };
 
 TEST_F(EditCommandTest, OverlaysAreSavedInPlace) {
-    ASSERT_EQ(Run({"edit", "a.lumo", "--frame", "3", "--bubble", "Click \"Save\" #1", "--style",
-                   "plaque", "--at", "40,30", "--hotspot", "10,20,60,30", "--hotspot-style",
-                   "Zoom Oval", "--goto", "7", "--wait", "--chapter", "Saving"})
+    ASSERT_EQ(Run({"edit",
+                   "a.lumo",
+                   "--frame",
+                   "3",
+                   "--bubble",
+                   "Click \"Save\" #1",
+                   "--style",
+                   "plaque",
+                   "--at",
+                   "40,30",
+                   "--hotspot",
+                   "10,20,60,30",
+                   "--hotspot-style",
+                   "Zoom Oval",
+                   "--goto",
+                   "7",
+                   "--wait",
+                   "--chapter",
+                   "Saving",
+                   "--speech",
+                   "<emph>Save</emph> now",
+                   "--hover"})
                   .nExit,
               0);
     const CFrameInfo f = ReadFrame("a.lumo", 3);
@@ -223,6 +242,9 @@ TEST_F(EditCommandTest, OverlaysAreSavedInPlace) {
     EXPECT_EQ(f.m_nBubbleStyle, kBubblePlaque);
     EXPECT_EQ(f.m_nBubbleX, 40);
     EXPECT_EQ(f.m_nBubbleY, 30);
+    EXPECT_EQ(f.m_bSpeak, 1);
+    EXPECT_EQ(f.m_pSpeech.value_or(u""), u"<emph>Save</emph> now");
+    EXPECT_EQ(f.m_bBubbleOnHover, 1);
     ASSERT_TRUE(f.HasHotspot());
     EXPECT_EQ(f.m_rcHotspot, (SRect{10, 20, 70, 50}));
     EXPECT_EQ(f.m_nHotspotStyle, kHotspotZoomOval);
@@ -245,6 +267,14 @@ TEST_F(EditCommandTest, OverlaysAreSavedInPlace) {
     EXPECT_EQ(g.m_pszHotspotTarget.value_or(""), "_blank");
     EXPECT_EQ(g.m_nHotspotStyle, kHotspotZoomOval);
     EXPECT_EQ(*g.m_pText, u"Click \"Save\" #1");
+    EXPECT_EQ(g.m_bBubbleOnHover, 1);
+
+    // An empty speech speaks the bubble's own text.
+    ASSERT_EQ(Run({"edit", "a.lumo", "--frame", "3", "--bubble", "Plain", "--speech", ""}).nExit,
+              0);
+    const CFrameInfo s = ReadFrame("a.lumo", 3);
+    EXPECT_EQ(s.m_bSpeak, 1);
+    EXPECT_FALSE(s.m_pSpeech.has_value());
 
     ASSERT_EQ(Run({"edit", "a.lumo", "--frame", "4", "--hotspot", "0,0,320,200", "--stop"}).nExit,
               0);
@@ -288,6 +318,11 @@ TEST_F(EditCommandTest, RefusedEditsLeaveTheFileAlone) {
          2,
          "exclude"},
         {"bubble outside", {"--frame", "2", "--bubble", "x", "--at", "-1,5"}, 1, "outside"},
+        {"speech without a bubble", {"--frame", "2", "--speech", "x"}, 2, "need --bubble"},
+        {"hover without a hotspot",
+         {"--frame", "2", "--bubble", "x", "--hover"},
+         1,
+         "needs a hotspot on frame 2"},
         {"nothing to do", {"--frame", "2"}, 2, "nothing to change"},
     };
     for (const SCase& c : cases) {

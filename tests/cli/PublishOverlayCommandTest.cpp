@@ -50,4 +50,22 @@ TEST_F(PublishOverlayCommandTest, ProjectWithBubblesPublishesAndExitsCleanly) {
     EXPECT_GT(std::filesystem::file_size(movie + ".swf"), 1000u);
 }
 
+// The speech engine runs on the publish's worker thread; the speech file it renders is removed.
+TEST_F(PublishOverlayCommandTest, BubbleSpeakingOnHoverPublishes) {
+    const std::string dir = m_dir.Path().string();
+    ASSERT_EQ(Run({"example", dir + "/ex"}), 0) << m_output;
+    const std::string project = dir + "/ex/example.lumo";
+    ASSERT_EQ(Run({"edit", project, "--frame", "2", "--bubble", "Open the menu", "--speech", "",
+                   "--hover", "--hotspot", "10,10,60,40"}),
+              0)
+        << m_output;
+    const std::string movie = dir + "/spoken";
+    EXPECT_EQ(Run({"publish", project, "-o", movie}), 0) << m_output;
+    ASSERT_TRUE(std::filesystem::exists(movie + ".swf"));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename().string().find("QLtemptalkbubble"), std::string::npos)
+            << entry.path();
+    }
+}
+
 }  // namespace
