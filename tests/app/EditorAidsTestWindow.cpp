@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,7 @@
 #include "settings/SettingsFiles.h"
 #include "tests/app/TestStartup.h"
 #include "tests/app/WindowTestProject.h"
+#include "tests/app/WindowTestWaits.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestKeyboard.h"
@@ -51,19 +53,7 @@ constexpr xcb_keysym_t kShift = 0xffe1;
 constexpr xcb_keysym_t kLeft = 0xff51;
 constexpr xcb_keysym_t kRight = 0xff53;
 constexpr xcb_keysym_t kHome = 0xff50;
-
-bool Until(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
-void Settle(int ms = 150) {
-    Until([] { return false; }, ms);
-}
+constexpr xcb_keysym_t kReturn = 0xff0d;
 
 std::vector<std::string> Lines(const std::string& path) {
     std::ifstream in(path);
@@ -350,6 +340,20 @@ TEST_F(EditorAidsTestWindow, PicturesEditedOutsideLandOnTheirOwnFramesAndAreSave
     EXPECT_TRUE(p.FrameAt(1)->m_pPicture.has_value());
     Press({kControl, kShift, 'y'});
     EXPECT_TRUE(p.FrameAt(2)->m_pPicture.has_value());
+
+    // "Edit With..." offers the installed programs for pictures and runs the one chosen. Its
+    // dialog runs its own event loop: the choice is made from a timer.
+    GoTo(window, 3);
+    bool bChooserShown = false;
+    QTimer::singleShot(800, &window, [&] {
+        bChooserShown = QApplication::activeModalWidget() != nullptr;
+        Shoot("edit-with");
+        m_keyboard.Press({kReturn});
+    });
+    window.OutsideEdit().EditWith();
+    EXPECT_TRUE(bChooserShown);
+    ASSERT_TRUE(Until([&] { return Lines(log).size() == 3; }, 10000)) << m_prompter.Transcript();
+    EXPECT_EQ(Lines(log)[2], window.OutsideEdit().Slots()->SlotPath(2).toStdString());
 
     Press({kControl, 's'});
     ASSERT_TRUE(Until([&] { return !window.isWindowModified(); }));
