@@ -1,6 +1,7 @@
 #include "app/OutsideEditController.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -149,7 +150,10 @@ void COutsideEditController::EditWith() {
 }
 
 int COutsideEditController::Poll() {
-    if (!m_pSlots || !m_window.HasProject() || m_window.Recording().Recorder().Running()) {
+    // A save or another long operation shows its progress modally and lets timers run; the
+    // frames must not change under it.
+    if (!m_pSlots || !m_window.HasProject() || m_window.Recording().Recorder().Running() ||
+        QApplication::activeModalWidget() != nullptr) {
         return 0;
     }
     return m_pSlots->Poll([this](CFrameInfo& frame, const QImage& picture) {

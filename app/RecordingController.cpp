@@ -79,8 +79,8 @@ void CRecordingController::Listen() {
             connect(m_pKeyNotifier.get(), &QSocketNotifier::activated, this, [this] {
                 for (EHotKey key : m_keys.TakePresses()) {
                     // The chapter key is grabbed for the whole screen; without a recording it is
-                    // the editor's "Copy" while the window has the focus.
-                    if (key == EHotKey::Chapter && !m_recorder.Running() &&
+                    // the editor's "Copy" while the window shows a project and has the focus.
+                    if (key == EHotKey::Chapter && !m_recorder.Running() && m_window.HasProject() &&
                         m_window.isActiveWindow()) {
                         m_window.OutsideEdit().CopyPicture();
                         continue;

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,7 @@
 #include "settings/SettingsFiles.h"
 #include "tests/app/TestStartup.h"
 #include "tests/app/WindowTestProject.h"
+#include "tests/app/WindowTestWaits.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestKeyboard.h"
@@ -51,19 +53,7 @@ constexpr xcb_keysym_t kShift = 0xffe1;
 constexpr xcb_keysym_t kLeft = 0xff51;
 constexpr xcb_keysym_t kRight = 0xff53;
 constexpr xcb_keysym_t kHome = 0xff50;
-
-bool Until(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
-void Settle(int ms = 150) {
-    Until([] { return false; }, ms);
-}
+constexpr xcb_keysym_t kReturn = 0xff0d;
 
 std::vector<std::string> Lines(const std::string& path) {
     std::ifstream in(path);
@@ -140,6 +130,13 @@ protected:
     void Press(std::initializer_list<xcb_keysym_t> keys) {
         m_keyboard.Press(keys);
         Settle(60);
+    }
+    // Presses the keys and waits until the frame with index nExpected is shown; a key that moves
+    // nowhere is then handled before the next one.
+    bool PressTo(CMainWindow& window, std::initializer_list<xcb_keysym_t> keys,
+                 uint32_t nExpected) {
+        m_keyboard.Press(keys);
+        return Until([&] { return window.ShownFrame() == nExpected; }, 3000);
     }
     void ClickAt(const QPoint& global, uint8_t nButton = 1) {
         m_mouse.MoveTo(global.x(), global.y());
@@ -220,7 +217,7 @@ TEST_F(EditorAidsTestWindow, BookmarksLastEditAndScrollBarMenuFindEditedFrames) 
     // Edits: a hotspot on frame 2, a bubble typed on frame 5.
     GoTo(window, 1);
     Press({kAlt, 'h'});
-    ASSERT_TRUE(p.FrameAt(1)->HasHotspot());
+    ASSERT_TRUE(Until([&] { return p.FrameAt(1)->HasHotspot(); }));
     GoTo(window, 4);
     ASSERT_NE(window.Editor().TextPanel(), nullptr);
     ClickAt(window.Editor().TextPanel()->mapToGlobal(window.Editor().TextPanel()->rect().center()));
@@ -232,21 +229,21 @@ TEST_F(EditorAidsTestWindow, BookmarksLastEditAndScrollBarMenuFindEditedFrames) 
     // Bookmark 3 on frame 3; bookmark 9 is unassigned and goes nowhere.
     GoTo(window, 2);
     Press({kAlt, '3'});
+    ASSERT_TRUE(Until([&] { return window.Editor().Navigator().Bookmark(3).nFrame == 3; }));
     EXPECT_EQ(navigation.AddBookmarkMenu()->actions()[2]->text(), "assigned to frame &3   \tAlt+3");
     EXPECT_EQ(navigation.GoToBookmarkMenu()->actions()[2]->text(), "Frame &3      \tCtrl+3");
     EXPECT_EQ(navigation.GoToBookmarkMenu()->actions()[8]->text(), "Bookmark &9\tCtrl+9");
-    Press({kHome});
-    ASSERT_EQ(window.ShownFrame(), 0u);
+    EXPECT_TRUE(PressTo(window, {kHome}, 0u));
     Press({kControl, '9'});
-    EXPECT_EQ(window.ShownFrame(), 0u);
-    Press({kControl, '3'});
-    EXPECT_EQ(window.ShownFrame(), 2u);
+    Settle(400);
+    EXPECT_EQ(window.ShownFrame(), 0u) << "bookmark 9 is unassigned";
+    EXPECT_TRUE(PressTo(window, {kControl, '3'}, 2u));
 
     // The last edit location is frame 5; pressed there, back to frame 3; then again frame 5.
-    Press({kControl, 'l'});
-    EXPECT_EQ(window.ShownFrame(), 4u);
+    EXPECT_TRUE(PressTo(window, {kControl, 'l'}, 4u));
     // A bookmark on a frame with a bubble shows the bubble's text.
     Press({kAlt, '7'});
+    ASSERT_TRUE(Until([&] { return window.Editor().Navigator().Bookmark(7).nFrame == 5; }));
     EXPECT_EQ(navigation.GoToBookmarkMenu()->actions()[6]->text(), "Frame &5   note   \tCtrl+7");
     navigation.GoToBookmarkMenu()->popup(window.mapToGlobal(QPoint(500, 200)));
     Settle(300);
@@ -254,21 +251,16 @@ TEST_F(EditorAidsTestWindow, BookmarksLastEditAndScrollBarMenuFindEditedFrames) 
     navigation.GoToBookmarkMenu()->close();
     Settle();
     FocusPreview(window);
-    Press({kControl, 'l'});
-    EXPECT_EQ(window.ShownFrame(), 2u);
-    Press({kControl, 'l'});
-    EXPECT_EQ(window.ShownFrame(), 4u);
+    EXPECT_TRUE(PressTo(window, {kControl, 'l'}, 2u));
+    EXPECT_TRUE(PressTo(window, {kControl, 'l'}, 4u));
 
     // Previous and next edited frame, next mouse click.
-    Press({kControl, kLeft});
-    EXPECT_EQ(window.ShownFrame(), 1u);
-    Press({kControl, kLeft});
-    EXPECT_EQ(window.ShownFrame(), 0u) << "frame 1 has a hotspot";
-    Press({kControl, kRight});
-    EXPECT_EQ(window.ShownFrame(), 1u);
+    EXPECT_TRUE(PressTo(window, {kControl, kLeft}, 1u));
+    EXPECT_TRUE(PressTo(window, {kControl, kLeft}, 0u)) << "frame 1 has a hotspot";
+    EXPECT_TRUE(PressTo(window, {kControl, kRight}, 1u));
+    EXPECT_TRUE(PressTo(window, {kShift, kRight}, 5u));
     Press({kShift, kRight});
-    EXPECT_EQ(window.ShownFrame(), 5u);
-    Press({kShift, kRight});
+    Settle(400);
     EXPECT_EQ(window.ShownFrame(), 5u) << "no later click";
 
     // The scroll bar's menu on frame 1: the edits, then its link targets.
@@ -285,17 +277,15 @@ TEST_F(EditorAidsTestWindow, BookmarksLastEditAndScrollBarMenuFindEditedFrames) 
               (QStringList{"Frame &5   note", "Frame &2   ", "-", "Frame &6   ", "Frame &4   "}));
     QAction* pFour = menu.actions()[4];
     ClickAt(menu.mapToGlobal(menu.actionGeometry(pFour).center()));
-    EXPECT_EQ(window.ShownFrame(), 3u);
+    EXPECT_TRUE(Until([&] { return window.ShownFrame() == 3u; }));
 
     // A duplicate inserted after frame 3 moves the edits after it, and the bookmark stays.
     GoTo(window, 2);
     Press({kAlt, 'd'});
-    ASSERT_EQ(p.FrameCount(), 7u);
-    Press({kHome});
-    Press({kControl, 'l'});
-    EXPECT_EQ(window.ShownFrame(), 5u) << "frame 5 is frame 6 now";
-    Press({kControl, '3'});
-    EXPECT_EQ(window.ShownFrame(), 2u);
+    ASSERT_TRUE(Until([&] { return p.FrameCount() == 7u; }));
+    EXPECT_TRUE(PressTo(window, {kHome}, 0u));
+    EXPECT_TRUE(PressTo(window, {kControl, 'l'}, 5u)) << "frame 5 is frame 6 now";
+    EXPECT_TRUE(PressTo(window, {kControl, '3'}, 2u));
     GoTo(window, 0);
     navigation.ShowScrollBarMenu(pBar->mapToGlobal(QPoint(pBar->width() / 2, 0)));
     ASSERT_NE(navigation.ScrollBarMenu(), nullptr);
@@ -317,6 +307,10 @@ TEST_F(EditorAidsTestWindow, PicturesEditedOutsideLandOnTheirOwnFramesAndAreSave
     for (uint32_t nIndex : {1u, 2u}) {
         GoTo(window, nIndex);
         Press({kAlt, 'e'});
+        ASSERT_TRUE(Until([&] {
+            const CExternalEditSlots* pSlots = window.OutsideEdit().Slots();
+            return pSlots != nullptr && pSlots->CurrentSlot() == static_cast<int>(nIndex) - 1;
+        }));
     }
     ASSERT_TRUE(Until([&] { return Lines(log).size() == 2; }, 10000)) << m_prompter.Transcript();
     const std::vector<std::string> opened = Lines(log);
@@ -346,10 +340,24 @@ TEST_F(EditorAidsTestWindow, PicturesEditedOutsideLandOnTheirOwnFramesAndAreSave
 
     // Each import is one step of the history.
     Press({kControl, kShift, 'z'});
-    EXPECT_FALSE(p.FrameAt(2)->m_pPicture.has_value());
+    EXPECT_TRUE(Until([&] { return !p.FrameAt(2)->m_pPicture.has_value(); }));
     EXPECT_TRUE(p.FrameAt(1)->m_pPicture.has_value());
     Press({kControl, kShift, 'y'});
-    EXPECT_TRUE(p.FrameAt(2)->m_pPicture.has_value());
+    EXPECT_TRUE(Until([&] { return p.FrameAt(2)->m_pPicture.has_value(); }));
+
+    // "Edit With..." offers the installed programs for pictures and runs the one chosen. Its
+    // dialog runs its own event loop: the choice is made from a timer.
+    GoTo(window, 3);
+    bool bChooserShown = false;
+    QTimer::singleShot(800, &window, [&] {
+        bChooserShown = QApplication::activeModalWidget() != nullptr;
+        Shoot("edit-with");
+        m_keyboard.Press({kReturn});
+    });
+    window.OutsideEdit().EditWith();
+    EXPECT_TRUE(bChooserShown);
+    ASSERT_TRUE(Until([&] { return Lines(log).size() == 3; }, 10000)) << m_prompter.Transcript();
+    EXPECT_EQ(Lines(log)[2], window.OutsideEdit().Slots()->SlotPath(2).toStdString());
 
     Press({kControl, 's'});
     ASSERT_TRUE(Until([&] { return !window.isWindowModified(); }));
@@ -388,6 +396,7 @@ TEST_F(EditorAidsTestWindow, CopyAndPasteGoThroughTheClipboard) {
 
     GoTo(window, 3);
     Press({kAlt, 'c'});
+    ASSERT_TRUE(Until([] { return !QGuiApplication::clipboard()->image().isNull(); }));
     const QImage copied =
         QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(copied.size(), QSize(320, 200));
@@ -403,7 +412,7 @@ TEST_F(EditorAidsTestWindow, CopyAndPasteGoThroughTheClipboard) {
     Settle(200);
     GoTo(window, 4);
     Press({kAlt, 'v'});
-    ASSERT_TRUE(p.FrameAt(4)->m_pPicture.has_value());
+    ASSERT_TRUE(Until([&] { return p.FrameAt(4)->m_pPicture.has_value(); }));
     EXPECT_EQ(window.Preview()->Picture().pixel(300, 190) & 0xFFFFFF, 0xDC0000u);
     EXPECT_FALSE(p.FrameAt(3)->m_pPicture.has_value());
 
@@ -412,9 +421,10 @@ TEST_F(EditorAidsTestWindow, CopyAndPasteGoThroughTheClipboard) {
     Settle(200);
     GoTo(window, 5);
     Press({kAlt, 'v'});
+    EXPECT_TRUE(Until([&] {
+        return m_prompter.Transcript().find("no picture") != std::string::npos;
+    })) << m_prompter.Transcript();
     EXPECT_FALSE(p.FrameAt(5)->m_pPicture.has_value());
-    EXPECT_NE(m_prompter.Transcript().find("no picture"), std::string::npos)
-        << m_prompter.Transcript();
     m_prompter.QueueAnswer(EMsgAnswer::No);
     window.close();
 }

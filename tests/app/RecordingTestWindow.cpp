@@ -31,6 +31,7 @@
 #include "project/ops/TimingData.h"
 #include "settings/CustomDefaults.h"
 #include "tests/app/TestStartup.h"
+#include "tests/app/WindowTestWaits.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestDrawer.h"
 #include "tests/support/TestKeyboard.h"
@@ -41,16 +42,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace keysym;
-
-// Handles events until `done` holds or the time is up.
-bool Until(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
 
 void EnsureApplication() {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,7 +2,6 @@
 // and starts the program's own executable again with that project's file as its only argument.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -92,10 +91,7 @@ TEST(RestartTestProgram, OpeningASecondProjectStartsTheProgramAgainWithIt) {
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
     kill(program, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(program, &status, 0), program);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WaitForExit(program, 60), 0);
 }
 
 }  // namespace
