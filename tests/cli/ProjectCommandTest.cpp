@@ -147,6 +147,30 @@ TEST_F(ProjectCommandTest, NoOutputReplacesAnInput) {
     EXPECT_EQ(Run({"check", "e.lumo"}).nExit, 0) << "the combination still finds its sources";
 }
 
+// The information panel's picture named on the command line: a readable one is taken, one that
+// cannot be read is reported by its full name and the movie is still written.
+TEST_F(ProjectCommandTest, TheInformationPanelPictureIsNamedOnTheCommandLine) {
+    ASSERT_EQ(Run({"frame", "a.lumo", "1", "panel #1.png"}).nExit, 0);
+    const SRun good =
+        Run({"publish", "a.lumo", "-o", "with panel", "--info-picture", "panel #1.png"});
+    EXPECT_EQ(good.nExit, 0) << good.output;
+    struct SCase {
+        const char* name;
+        const char* picture;
+    };
+    for (const SCase c : {SCase{"missing", "no such.png"}, SCase{"not a picture", "b.lumo"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string out = std::string("without panel ") + c.name;
+        const SRun run = Run({"publish", "a.lumo", "-o", out, "--info-picture", c.picture});
+        EXPECT_EQ(run.nExit, 1) << run.output;
+        EXPECT_NE(run.output.find("The information panel picture " + m_dir.File(c.picture) +
+                                  " cannot be read"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_TRUE(fs::exists(m_dir.File(out + ".swf")));
+    }
+}
+
 TEST_F(ProjectCommandTest, DamagedProjectsAreReportedForWhatTheyAre) {
     const std::vector<uint8_t> intact = Bytes(m_dir.File("a.lumo"));
     const SLayout layout = LayoutOf(intact);

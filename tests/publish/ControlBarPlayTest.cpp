@@ -471,7 +471,7 @@ TEST_F(ControlBarPlayTest, TheInformationButtonShowsThePanelPicture) {
         LayoutBar(kW, SizeBar(kW, kDefaultBarStyle, true), {.bInfo = true, .bTime = true}, 32);
     const fs::path dir = m_dir.Path() / "info";
     Drive(url, dir,
-          {"wait:0.25", Press(kButtonPlay, &layout), "wait:0.2", "shot:before",
+          {"click:160,60", "wait:0.25", Press(kButtonPlay, &layout), "wait:0.2", "shot:before",
            Press(kButtonInfo, &layout), "wait:0.3", "shot:shown", Press(kButtonInfo, &layout),
            "wait:0.3", "shot:hidden"});
     auto centre = [&](const char* name) {
@@ -491,8 +491,8 @@ TEST_F(ControlBarPlayTest, TheInformationButtonShowsThePanelPicture) {
         << m_strError;
     // Without its picture the bar is laid out as without "Show Info": play pauses at its place.
     auto shown = Drive(url2, m_dir.Path() / "missingInfo",
-                       {"wait:0.25", Press(kButtonPlay), "wait:0.3", "shot:paused", "wait:0.5",
-                        "shot:stillPaused"});
+                       {"click:160,60", "wait:0.25", Press(kButtonPlay), "wait:0.3", "shot:paused",
+                        "wait:0.5", "shot:stillPaused"});
     EXPECT_LE(shown["paused"], 12);
     EXPECT_EQ(shown["stillPaused"], shown["paused"]);
 }
