@@ -1,5 +1,6 @@
-// The editor's authoring commands on the open project: the talk-bubble text panel, moving and
-// sizing overlays on the preview, the style window, hotspots, chapter headings, deleted frames,
+// The editor's authoring commands on the open project: the talk-bubble text panel and its spell
+// check, the frame's sound panel, moving and sizing overlays on the preview with the handles of
+// the one being edited, the style window, hotspots, chapter headings, deleted frames,
 // zoom regions, keyboard navigation between frames, the frame position display and the history
 // of frame edits with its undo and redo. The main window draws frames; this controller changes
 // frame records and tells it when to draw again.

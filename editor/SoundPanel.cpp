@@ -46,38 +46,31 @@ CSoundPanel::CSoundPanel(QWidget* pParent) : QWidget(pParent) {
     m_pLength = AddRow("Length:", "soundLength");
     m_pVolume = AddRow("Volume:", "soundVolume");
     m_pBackgroundVolume = AddRow("Background:", "backgroundVolume");
-    for (QLabel* pLabel :
-         {m_pFile, m_pFolder, m_pStart, m_pLength, m_pVolume, m_pBackgroundVolume}) {
-        m_pForm->addRow(pLabel->property("caption").toString(), pLabel);
-    }
-    m_pPlay = AddSwitch("Play sound file", "playSound");
-    m_pSingleFrame = AddSwitch("Single frame", "singleFrameSound");
-    m_pSync = AddSwitch("Synchronized sound", "syncSound");
-    m_pBackground = AddSwitch("Background sound", "backgroundSound");
-    m_pAutoGain = AddSwitch("Automatic gain", "autoGain");
-    m_pLoop = AddSwitch("Loop", "loopSound");
-    for (QCheckBox* pBox :
-         {m_pPlay, m_pSingleFrame, m_pSync, m_pBackground, m_pAutoGain, m_pLoop}) {
-        pLayout->addWidget(pBox);
-    }
+    m_pPlay = AddSwitch(*pLayout, "Play sound file", "playSound");
+    m_pSingleFrame = AddSwitch(*pLayout, "Single frame", "singleFrameSound");
+    m_pSync = AddSwitch(*pLayout, "Synchronized sound", "syncSound");
+    m_pBackground = AddSwitch(*pLayout, "Background sound", "backgroundSound");
+    m_pAutoGain = AddSwitch(*pLayout, "Automatic gain", "autoGain");
+    m_pLoop = AddSwitch(*pLayout, "Loop", "loopSound");
     pLayout->addStretch(1);
 }
 
 QLabel* CSoundPanel::AddRow(const QString& caption, const char* name) {
     auto* pLabel = new QLabel(this);
     pLabel->setObjectName(name);
-    pLabel->setProperty("caption", caption);
     pLabel->setWordWrap(true);
     pLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pForm->addRow(caption, pLabel);
     return pLabel;
 }
 
-QCheckBox* CSoundPanel::AddSwitch(const QString& caption, const char* name) {
+QCheckBox* CSoundPanel::AddSwitch(QBoxLayout& layout, const QString& caption, const char* name) {
     auto* pBox = new QCheckBox(caption, this);
     pBox->setObjectName(name);
     // The switches are set in the sound dialogs; here they are only shown.
     pBox->setAttribute(Qt::WA_TransparentForMouseEvents);
     pBox->setFocusPolicy(Qt::NoFocus);
+    layout.addWidget(pBox);
     return pBox;
 }
 

@@ -9,6 +9,7 @@
 
 class CDemoProject;
 class CFrameInfo;
+class QBoxLayout;
 class QCheckBox;
 class QFormLayout;
 class QLabel;
@@ -23,7 +24,7 @@ public:
 
 private:
     QLabel* AddRow(const QString& caption, const char* name);
-    QCheckBox* AddSwitch(const QString& caption, const char* name);
+    QCheckBox* AddSwitch(QBoxLayout& layout, const QString& caption, const char* name);
     // Milliseconds of sound in the file at `path`; the last answer is kept, as finding it reads
     // the whole file.
     int64_t SoundLength(const std::string& path);

@@ -453,7 +453,7 @@ TEST_F(EditorAuthoringWindow, TheOverlayBeingEditedShowsHandlesWhereTheMouseTake
 
     // The hotspot just added: a handle on each corner, and the corner handle sizes it.
     Press({kAlt, 'h'});
-    ASSERT_TRUE(frame.HasHotspot());
+    ASSERT_TRUE(Until([&] { return frame.HasHotspot(); }));
     const SRect before = frame.m_rcHotspot;
     const QPoint corner(before.right, before.bottom);
     ASSERT_EQ(preview.Handles().points.size(), 4u);
@@ -505,7 +505,7 @@ TEST_F(EditorAuthoringWindow, PreviewPlaysToTheEndSkippingHiddenDeletedFramesAnd
     Press({kRight});
     shown.clear();
     Press({kAlt, 'p'});
-    EXPECT_TRUE(window.Playing());
+    ASSERT_TRUE(Until([&] { return window.Playing(); }));
     EXPECT_TRUE(window.Preview()->Handles().points.empty());
     ASSERT_TRUE(Until([&] { return window.ShownFrame() == 5u; }, 5000));
     EXPECT_EQ(shown, (std::vector<int>{3, 4, 5})) << "frame 3 is left out while hidden";
@@ -517,20 +517,20 @@ TEST_F(EditorAuthoringWindow, PreviewPlaysToTheEndSkippingHiddenDeletedFramesAnd
     // At the end it starts over; the second Alt+P stops it where it is.
     shown.clear();
     Press({kAlt, 'p'});
-    ASSERT_TRUE(window.Playing());
+    ASSERT_TRUE(Until([&] { return window.Playing(); }));
     EXPECT_EQ(window.ShownFrame(), 0u);
     EXPECT_EQ(window.findChild<QPushButton*>("playButton")->text(), "Stop");
     Press({kAlt, 'p'});
-    EXPECT_FALSE(window.Playing());
+    ASSERT_TRUE(Until([&] { return !window.Playing(); }));
     const uint32_t nStopped = window.ShownFrame();
     Settle(1200);
     EXPECT_EQ(window.ShownFrame(), nStopped) << "nothing moves after the stop";
 
     // An edit stops the preview and changes the frame it stopped at.
     Press({kAlt, 'p'});
-    ASSERT_TRUE(window.Playing());
+    ASSERT_TRUE(Until([&] { return window.Playing(); }));
     Press({kAlt, 'h'});
-    EXPECT_FALSE(window.Playing());
+    ASSERT_TRUE(Until([&] { return !window.Playing(); }));
     EXPECT_TRUE(window.ShownFrameRecord()->HasHotspot());
     const uint32_t nEdited = window.ShownFrame();
     Settle(800);
@@ -559,7 +559,7 @@ TEST_F(EditorAuthoringWindow, ViewSoundShowsTheShownFramesSound) {
     Press({kRight});
 
     Press({kAlt, 't'});
-    ASSERT_TRUE(editor.SoundShown());
+    ASSERT_TRUE(Until([&] { return editor.SoundShown(); }));
     CSoundPanel* pPanel = editor.SoundPanel();
     ASSERT_TRUE(pPanel->isVisible());
     EXPECT_FALSE(editor.TextPanel()->isVisible());
@@ -583,7 +583,7 @@ TEST_F(EditorAuthoringWindow, ViewSoundShowsTheShownFramesSound) {
     // The panel follows the shown frame; a frame without a sound says so.
     FocusPreview(window);
     Press({kRight});
-    EXPECT_EQ(text("soundFile"), "No sound");
+    EXPECT_TRUE(Until([&] { return text("soundFile") == "No sound"; }));
     EXPECT_FALSE(on("playSound"));
 
     // The entry names the other panel; pressed again, the text is back.
@@ -596,7 +596,7 @@ TEST_F(EditorAuthoringWindow, ViewSoundShowsTheShownFramesSound) {
     ASSERT_NE(pView, nullptr);
     EXPECT_EQ(pView->text(), "&View Text");
     Press({kAlt, 't'});
-    EXPECT_FALSE(editor.SoundShown());
+    EXPECT_TRUE(Until([&] { return !editor.SoundShown(); }));
     EXPECT_TRUE(editor.TextPanel()->isVisible());
     EXPECT_EQ(pView->text(), "&View Sound");
 }
