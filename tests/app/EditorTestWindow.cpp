@@ -33,6 +33,7 @@
 #include "project/model/DemoProject.h"
 #include "tests/app/TestStartup.h"
 #include "tests/app/WindowTestProject.h"
+#include "tests/app/WindowTestWait.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestKeyboard.h"
@@ -52,26 +53,6 @@ constexpr xcb_keysym_t kDown = 0xff54;
 constexpr xcb_keysym_t kHome = 0xff50;
 constexpr xcb_keysym_t kPageDown = 0xff56;
 constexpr xcb_keysym_t kReturn = 0xff0d;
-
-bool Until(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
-void Settle(int ms = 150) {
-    Until([] { return false; }, ms);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class EditorTestWindow : public ::testing::Test {
 protected:

@@ -36,6 +36,7 @@
 #include "settings/SettingsFiles.h"
 #include "tests/app/TestStartup.h"
 #include "tests/app/WindowTestProject.h"
+#include "tests/app/WindowTestWait.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HttpGet.h"
 #include "tests/support/TempDir.h"
@@ -53,26 +54,6 @@ constexpr xcb_keysym_t kShift = 0xffe1;
 constexpr xcb_keysym_t kReturn = 0xff0d;
 constexpr xcb_keysym_t kEscape = 0xff1b;
 constexpr xcb_keysym_t kEnd = 0xff57;
-
-bool Until(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
-void Settle(int ms = 150) {
-    Until([] { return false; }, ms);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class PublishTestWindow : public ::testing::Test {
 protected:
