@@ -88,6 +88,10 @@ void CPublishController::StopForExit() {
     while (m_pPublisher->IsRunning()) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
+    EndRun();
+}
+
+void CPublishController::EndRun() {
     m_pPublisher->Wait();
     m_results = m_pPublisher->Results();
     m_pPublisher.reset();
@@ -210,12 +214,7 @@ void CPublishController::OnFinished() {
     if (!m_pPublisher) {
         return;
     }
-    m_pPublisher->Wait();
-    m_results = m_pPublisher->Results();
-    m_pPublisher.reset();
-    m_pCompositor.reset();
-    m_pProgress->Close();
-    SetEditing(true);
+    EndRun();
     m_window.setWindowTitle(TitleWithSize(m_window.windowTitle(), m_results.nSizeKB));
     if (!m_results.strError.empty()) {
         m_window.Prompter().Message({m_results.strError, "Quillo Error", EMsgIcon::Error});

@@ -64,6 +64,8 @@ private:
     bool RefuseWhilePublishing();
     void Start(uint32_t firstFrame);
     void OnFinished();
+    // Takes the results of the ended run and gives the editor back.
+    void EndRun();
     void SetEditing(bool enabled);
     void UpdateCreateEntry();
 

@@ -368,13 +368,19 @@ QWidget* CPublishOptionsDialog::WebPage() {
                              {"Movie centred on the page"}, s.m_nWebPageTemplate);
     auto* pPageColor = Colour(*pForm, "Web Page Color", "webPageColor", s.m_crWebPage);
     auto* pBorder = Number(*pForm, "Border width:", "borderWidth", 0, 100, s.m_nBorderWidth);
-    auto custom = [=] {
-        const bool on = pSize->currentIndex() == kDisplayCustom;
-        pWidth->setEnabled(on);
-        pHeight->setEnabled(on);
+    auto enable = [=] {
+        const bool page = pCreate->isChecked();
+        for (QWidget* pWidget :
+             std::initializer_list<QWidget*>{pSize, pAspect, pTemplate, pPageColor, pBorder}) {
+            pWidget->setEnabled(page);
+        }
+        const bool custom = page && pSize->currentIndex() == kDisplayCustom;
+        pWidth->setEnabled(custom);
+        pHeight->setEnabled(custom);
     };
-    connect(pSize, &QComboBox::currentIndexChanged, pPage, custom);
-    custom();
+    connect(pSize, &QComboBox::currentIndexChanged, pPage, enable);
+    connect(pCreate, &QCheckBox::toggled, pPage, enable);
+    enable();
     m_store.push_back([=, &s, &display] {
         s.m_bCreateWebPage = pCreate->isChecked();
         display.choice = EDisplaySize(pSize->currentIndex());
@@ -402,8 +408,17 @@ QWidget* CPublishOptionsDialog::ExecutablePage() {
     auto* pUrl = Text(*pForm, "", "playUrl", s.m_strPlayUrl);
     auto* pAbout = Text(*pForm, "About menu text:", "aboutText", s.m_strAboutText);
     pAbout->setMaxLength(128);
-    connect(pFromUrl, &QCheckBox::toggled, pUrl, &QWidget::setEnabled);
-    pUrl->setEnabled(s.m_bPlayFromUrl);
+    auto enable = [=] {
+        const bool exe = pCreate->isChecked();
+        for (QWidget* pWidget :
+             std::initializer_list<QWidget*>{pPlayer, pFull, pRight, pFromUrl, pAbout}) {
+            pWidget->setEnabled(exe);
+        }
+        pUrl->setEnabled(exe && pFromUrl->isChecked());
+    };
+    connect(pCreate, &QCheckBox::toggled, pPage, enable);
+    connect(pFromUrl, &QCheckBox::toggled, pPage, enable);
+    enable();
     m_store.push_back([=, &s] {
         s.m_bCreateExe = pCreate->isChecked();
         s.m_nPlayUsing = pPlayer->currentIndex();
@@ -435,6 +450,13 @@ QWidget* CPublishOptionsDialog::ScormPage() {
             pIdentifier->setText(clean);
         }
     });
+    auto enable = [=] {
+        for (QWidget* pWidget : std::initializer_list<QWidget*>{pZip, pIdentifier, pVersion}) {
+            pWidget->setEnabled(pScorm->isChecked());
+        }
+    };
+    connect(pScorm, &QCheckBox::toggled, pPage, enable);
+    enable();
     m_store.push_back([=, &s] {
         s.m_bScorm = pScorm->isChecked();
         s.m_bScormZip = pZip->isChecked();

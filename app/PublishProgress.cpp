@@ -25,6 +25,7 @@ void CPublishProgress::Open() {
     m_pDialog->setAutoClose(false);
     m_pDialog->setAutoReset(false);
     m_pDialog->setMinimumDuration(0);
+    m_pDialog->setMinimumWidth(360);
     m_pDialog->setValue(0);
     connect(m_pDialog, &QProgressDialog::canceled, this, [this] { m_bCancel = true; });
     m_pDialog->show();

@@ -25,8 +25,14 @@ enum : size_t {
     kWebTemplate
 };
 
-// The output value's switches: the executable and the SCORM package with its ZIP file.
-enum : int32_t { kOutputExe = 1, kOutputScorm = 2, kOutputScormZip = 4 };
+// The switches of the executable and the SCORM package with its ZIP file lie above the low 16
+// bits of the stored output value, which keep what older files hold there.
+enum : int32_t {
+    kOutputExe = 0x10000,
+    kOutputScorm = 0x20000,
+    kOutputScormZip = 0x40000,
+    kOutputKept = 0xFFFF
+};
 
 // The second publish string: picture quality, maximum number of colours and JPEG quality.
 void ReadPictureQuality(const std::string& text, CPublishSettings& settings) {
@@ -178,9 +184,9 @@ void StoreProjectPublishSettings(const CPublishSettings& settings, CProjectSetti
     block.m_bFlash6Compression = settings.m_bFlash6Compression ? 1 : 0;
     block.m_sound.m_nCompression = settings.m_nSoundEncoding;
     block.m_sound.m_nVolume = settings.m_nSoundVolume;
-    block.m_nOutputValue = (settings.m_bCreateExe ? kOutputExe : 0) |
-                           (settings.m_bScorm ? kOutputScorm : 0) |
-                           (settings.m_bScormZip ? kOutputScormZip : 0);
+    block.m_nOutputValue =
+        (block.m_nOutputValue & kOutputKept) | (settings.m_bCreateExe ? kOutputExe : 0) |
+        (settings.m_bScorm ? kOutputScorm : 0) | (settings.m_bScormZip ? kOutputScormZip : 0);
     block.m_strPublish[1] = std::to_string(settings.m_nPictureQuality) + " " +
                             std::to_string(settings.m_nMaxColors) + " " +
                             std::to_string(settings.m_nJpegQuality);

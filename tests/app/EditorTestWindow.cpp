@@ -61,13 +61,6 @@ constexpr xcb_keysym_t kHome = 0xff50;
 constexpr xcb_keysym_t kPageDown = 0xff56;
 constexpr xcb_keysym_t kReturn = 0xff0d;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class EditorTestWindow : public ::testing::Test {
 protected:
     void SetUp() override {

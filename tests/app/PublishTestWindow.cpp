@@ -25,6 +25,7 @@
 #include <string>
 
 #include "app/BarPicture.h"
+#include "app/FramePreview.h"
 #include "app/MainWindow.h"
 #include "app/PublishController.h"
 #include "app/PublishOptionsDialog.h"
@@ -35,6 +36,7 @@
 #include "settings/SettingsFiles.h"
 #include "tests/app/TestStartup.h"
 #include "tests/app/WindowTestProject.h"
+#include "tests/app/WindowTestWaits.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HttpGet.h"
 #include "tests/support/TempDir.h"
@@ -51,26 +53,7 @@ using namespace keysym;
 constexpr xcb_keysym_t kShift = 0xffe1;
 constexpr xcb_keysym_t kReturn = 0xff0d;
 constexpr xcb_keysym_t kEscape = 0xff1b;
-
-bool Until(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
-void Settle(int ms = 150) {
-    Until([] { return false; }, ms);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+constexpr xcb_keysym_t kEnd = 0xff57;
 
 class PublishTestWindow : public ::testing::Test {
 protected:
@@ -211,8 +194,7 @@ TEST_F(PublishTestWindow, CreateDemoWritesTheMovieAndPageAndShowDemoServesThem) 
     EXPECT_FALSE(results.bCancelled);
     ASSERT_GT(results.nSizeKB, 0);
     EXPECT_EQ(ReadAll(base + ".swf").substr(0, 3), "CWS");
-    const std::string page = ReadAll(base + ".htm");
-    EXPECT_NE(page.find(".swf?build=1"), std::string::npos) << page;
+    EXPECT_NE(ReadAll(base + ".htm").find(".swf?build=1"), std::string::npos);
     const std::string report = ReadAll(base + ".txt");
     EXPECT_NE(report.find("Build 1 successfully completed"), std::string::npos) << report;
     EXPECT_NE(report.find("Hello from the bubble"), std::string::npos) << report;
@@ -221,6 +203,18 @@ TEST_F(PublishTestWindow, CreateDemoWritesTheMovieAndPageAndShowDemoServesThem) 
     // The editor is back: its commands and picture work again.
     EXPECT_TRUE(window.centralWidget()->isEnabled());
     EXPECT_EQ(window.findChild<QAction*>("createDemo")->text(), "Create &Demo");
+
+    // An excerpt from the shown last frame is the last frame's movie only.
+    const uint32_t wholeFrames = results.nFrameCount;
+    ClickAt(window.Preview()->mapToGlobal(QPoint(6, 6)));
+    Press({kEnd});
+    ASSERT_EQ(window.ShownFrame(), 4u);
+    Press({kAlt, 'a'});
+    ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
+    EXPECT_TRUE(window.Publish().LastResults().strError.empty());
+    EXPECT_EQ(window.Publish().LastResults().nBuildNumber, 2);
+    EXPECT_LT(window.Publish().LastResults().nFrameCount, wholeFrames);
+    const std::string page = ReadAll(base + ".htm");
 
     // "&Show Demo" gives the browser the page's local address, which serves the page.
     fs::create_directories(m_dir.File("bin"));

@@ -421,6 +421,15 @@ TEST(PublishStoredSettings, StoredDialogValuesAreReadBackAsTheyWereSet) {
     EXPECT_EQ(read.m_nSoundVolume, 20);
     EXPECT_FALSE(read.m_bClickSound);
 
+    // What an older file keeps in the output value stays and switches nothing on.
+    CProjectSettings older;
+    older.m_block.m_nOutputValue = 1;
+    CPublishSettings fromOlder;
+    ApplyProjectPublishSettings(older, fromOlder);
+    EXPECT_FALSE(fromOlder.m_bCreateExe || fromOlder.m_bScorm || fromOlder.m_bScormZip);
+    StoreProjectPublishSettings(fromOlder, older);
+    EXPECT_EQ(older.m_block.m_nOutputValue, 1);
+
     // Damaged picture quality texts leave the publisher's own choice.
     for (const char* text : {"", "2 500", "3 256 90", "2 256 0", "2 -1 90", "x y z"}) {
         CProjectSettings damaged;
