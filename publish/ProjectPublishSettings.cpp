@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <string_view>
 
 #include "project/model/ProjectSettings.h"
 #include "publish/PublishSettings.h"
@@ -34,10 +35,19 @@ enum : int32_t {
     kOutputKept = 0xFFFF
 };
 
-// The second publish string: picture quality, maximum number of colours and JPEG quality.
+// The first publish string: the frame rate, then picture quality, maximum number of colours and
+// JPEG quality, separated by spaces (older files hold the rate alone).
+std::string_view RateText(const std::string& text) {
+    return std::string_view(text).substr(0, text.find(' '));
+}
+
 void ReadPictureQuality(const std::string& text, CPublishSettings& settings) {
+    const size_t space = text.find(' ');
+    if (space == std::string::npos) {
+        return;
+    }
     int32_t values[3] = {};
-    const char* at = text.data();
+    const char* at = text.data() + space;
     const char* end = text.data() + text.size();
     for (int32_t& v : values) {
         while (at < end && *at == ' ') {
@@ -89,7 +99,7 @@ SMovieSoundSettings MovieSoundSettings(const SSoundPage& page) {
 }  // namespace
 
 int32_t StoredFrameRate(const CSettingsBlock& block) {
-    const std::string& text = block.m_strPublish[0];
+    const std::string_view text = RateText(block.m_strPublish[0]);
     int32_t rate = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), rate);
     if (ec != std::errc() || end != text.data() + text.size() || rate < 1 || rate > kMaxFrameRate) {
@@ -99,7 +109,8 @@ int32_t StoredFrameRate(const CSettingsBlock& block) {
 }
 
 void StoreFrameRate(CSettingsBlock& block, int32_t rate) {
-    block.m_strPublish[0] = std::to_string(rate);
+    std::string& text = block.m_strPublish[0];
+    text = std::to_string(rate) + text.substr(RateText(text).size());
 }
 
 void ApplyProjectPublishSettings(const CProjectSettings& stored, CPublishSettings& settings) {
@@ -145,7 +156,7 @@ void ApplyProjectPublishSettings(const CProjectSettings& stored, CPublishSetting
     settings.m_bCreateExe = (block.m_nOutputValue & kOutputExe) != 0;
     settings.m_bScorm = (block.m_nOutputValue & kOutputScorm) != 0;
     settings.m_bScormZip = (block.m_nOutputValue & kOutputScormZip) != 0;
-    ReadPictureQuality(block.m_strPublish[1], settings);
+    ReadPictureQuality(block.m_strPublish[0], settings);
     ReadScorm(block.m_strPublish[2], settings);
 }
 
@@ -163,7 +174,9 @@ void StoreProjectPublishSettings(const CPublishSettings& settings, CProjectSetti
     StoreBarSettings(settings, stored);
 
     CSettingsBlock& block = stored.m_block;
-    StoreFrameRate(block, settings.m_nFrameRate);
+    block.m_strPublish[0] =
+        std::to_string(settings.m_nFrameRate) + " " + std::to_string(settings.m_nPictureQuality) +
+        " " + std::to_string(settings.m_nMaxColors) + " " + std::to_string(settings.m_nJpegQuality);
     block.m_bZoomInAtStart = settings.m_bZoomInStart ? 1 : 0;
     block.m_bZoomOutAtEnd = settings.m_bZoomOutEnd ? 1 : 0;
     block.m_bFadeInAtStart = settings.m_bFadeInStart ? 1 : 0;
@@ -187,9 +200,6 @@ void StoreProjectPublishSettings(const CPublishSettings& settings, CProjectSetti
     block.m_nOutputValue =
         (block.m_nOutputValue & kOutputKept) | (settings.m_bCreateExe ? kOutputExe : 0) |
         (settings.m_bScorm ? kOutputScorm : 0) | (settings.m_bScormZip ? kOutputScormZip : 0);
-    block.m_strPublish[1] = std::to_string(settings.m_nPictureQuality) + " " +
-                            std::to_string(settings.m_nMaxColors) + " " +
-                            std::to_string(settings.m_nJpegQuality);
     block.m_strPublish[2] =
         WithoutTabs(settings.m_strScormVersion) + "\t" + WithoutTabs(settings.m_strScormIdentifier);
 }

@@ -325,8 +325,9 @@ TEST(PublishZoom, MovesTakeTheTimeTheirRateNeedsAndEndOnTheTarget) {
 }
 
 TEST(PublishStoredSettings, TheProjectBlockGivesTheMovieOptionsAndItsFrameRate) {
-    const std::pair<const char*, int32_t> rates[] = {{"15", 15}, {"120", 120},  {"", 0},  {"0", 0},
-                                                     {"121", 0}, {"12 fps", 0}, {"-5", 0}};
+    const std::pair<const char*, int32_t> rates[] = {{"15", 15}, {"120", 120},       {"", 0},
+                                                     {"0", 0},   {"121", 0},         {"12fps", 0},
+                                                     {"-5", 0},  {"24 2 256 90", 24}};
     for (const auto& [text, rate] : rates) {
         CSettingsBlock block;
         block.m_strPublish[0] = text;
@@ -383,6 +384,7 @@ TEST(PublishStoredSettings, StoredDialogValuesAreReadBackAsTheyWereSet) {
     set.m_strAboutText = "About";
     set.m_strScormIdentifier = "my_demo";
     set.m_strScormVersion = "2.1";
+    set.m_strInfoPicture = "/home/me/about us #2.png";
     set.m_nSoundEncoding = 2;
     set.m_nSoundVolume = 20;
     set.m_bClickSound = false;
@@ -417,6 +419,7 @@ TEST(PublishStoredSettings, StoredDialogValuesAreReadBackAsTheyWereSet) {
     EXPECT_EQ(read.m_strAboutText, "About");
     EXPECT_EQ(read.m_strScormIdentifier, "my_demo");
     EXPECT_EQ(read.m_strScormVersion, "2.1");
+    EXPECT_EQ(read.m_strInfoPicture, set.m_strInfoPicture);
     EXPECT_EQ(read.m_nSoundEncoding, 2);
     EXPECT_EQ(read.m_nSoundVolume, 20);
     EXPECT_FALSE(read.m_bClickSound);
@@ -433,7 +436,7 @@ TEST(PublishStoredSettings, StoredDialogValuesAreReadBackAsTheyWereSet) {
     // Damaged picture quality texts leave the publisher's own choice.
     for (const char* text : {"", "2 500", "3 256 90", "2 256 0", "2 -1 90", "x y z"}) {
         CProjectSettings damaged;
-        damaged.m_block.m_strPublish[1] = text;
+        damaged.m_block.m_strPublish[0] = std::string("15 ") + text;
         CPublishSettings kept;
         ApplyProjectPublishSettings(damaged, kept);
         EXPECT_EQ(kept.m_nPictureQuality, CPublishSettings().m_nPictureQuality) << text;
