@@ -9,6 +9,7 @@
 
 #include "app/EditorController.h"
 #include "app/MainWindow.h"
+#include "app/PublishController.h"
 #include "app/RecordingController.h"
 #include "editor/FrameScrollBar.h"
 #include "project/model/DemoProject.h"
@@ -140,7 +141,7 @@ void CNavigationController::GoToBookmark(int n) {
 }
 
 void CNavigationController::ShowScrollBarMenu(const QPoint& globalPos) {
-    if (!Editing()) {
+    if (!Editing() || m_window.Publish().Publishing()) {
         return;
     }
     CFrameNavigator& navigator = Navigator();

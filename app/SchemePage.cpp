@@ -2,11 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -60,6 +62,21 @@ CSchemePage::CSchemePage(CPublishSettings& settings, IPrompter& prompter, std::s
     }
     pGrid->addWidget(m_pStyle, 3, 1, 1, 2);
     connect(m_pStyle, &QComboBox::currentIndexChanged, this, &CSchemePage::UpdatePreview);
+    // The picture the information button shows and hides.
+    pGrid->addWidget(new QLabel("Info picture:", pOptions), 4, 0);
+    m_pInfoPicture = new QLineEdit(pOptions);
+    m_pInfoPicture->setObjectName("infoPicture");
+    pGrid->addWidget(m_pInfoPicture, 4, 1);
+    auto* pBrowse = new QPushButton("Browse...", pOptions);
+    pGrid->addWidget(pBrowse, 4, 2);
+    connect(pBrowse, &QPushButton::clicked, this, [this] {
+        const QString chosen =
+            QFileDialog::getOpenFileName(this, "Info picture", m_pInfoPicture->text(),
+                                         "Pictures (*.png *.jpg *.jpeg *.gif *.bmp)");
+        if (!chosen.isEmpty()) {
+            m_pInfoPicture->setText(chosen);
+        }
+    });
     pLayout->addWidget(pOptions);
 
     auto* pScheme = new QGroupBox("Scheme", this);
@@ -110,6 +127,7 @@ void CSchemePage::Load() {
     m_bFilling = true;
     m_pControls->setChecked(m_settings.m_bControlBar);
     m_pInfo->setChecked(m_settings.m_bShowInfo);
+    m_pInfoPicture->setText(QString::fromStdString(m_settings.m_strInfoPicture));
     m_pTime->setChecked(m_settings.m_bShowTime);
     m_pVolume->setChecked(m_settings.m_bVolume);
     m_pStopEnd->setChecked(m_settings.m_bStopEnd);
@@ -132,6 +150,7 @@ void CSchemePage::Load() {
 void CSchemePage::Store() {
     m_settings.m_bControlBar = m_pControls->isChecked();
     m_settings.m_bShowInfo = m_pInfo->isChecked();
+    m_settings.m_strInfoPicture = m_pInfoPicture->text().trimmed().toStdString();
     m_settings.m_bShowTime = m_pTime->isChecked();
     m_settings.m_bVolume = m_pVolume->isChecked();
     m_settings.m_bStopEnd = m_pStopEnd->isChecked();

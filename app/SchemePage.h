@@ -18,6 +18,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 struct CPublishSettings;
+class QLineEdit;
 
 class CSchemePage : public QWidget {
     Q_OBJECT
@@ -54,6 +55,7 @@ private:
     QCheckBox* m_pStopEnd = nullptr;
     QCheckBox* m_pAtTop = nullptr;
     QCheckBox* m_pOverDemo = nullptr;
+    QLineEdit* m_pInfoPicture = nullptr;
     QComboBox* m_pStyle = nullptr;
     QListWidget* m_pList = nullptr;
     QPushButton* m_pDelete = nullptr;
