@@ -1,14 +1,17 @@
 // `quillo publish FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop]
-// [--no-controls] [--scheme NAME] [--html] [--exe] [--scorm] [--zip]`: publishes the project as a
-// movie OUTBASE.swf (by default beside the project, named after it) with the project's stored
-// publish settings and those of "config.txt" and the program state file in the settings folder, the
-// flags overriding the common ones: --no-controls leaves the control bar out, --scheme colours it
-// with a built-in or user colour scheme. Beside the movie go the build report and, as the settings
-// and flags say, the page (--html), the executable (--exe) and the SCORM package (--scorm; --zip
-// adds its ZIP file). Progress goes to stderr, the results to stdout.
+// [--no-controls] [--scheme NAME] [--chapter-index over|beside] [--html] [--exe] [--scorm]
+// [--zip]`: publishes the project as a movie OUTBASE.swf (by default beside the project, named
+// after it) with the project's stored publish settings and those of "config.txt" and the program
+// state file in the settings folder, the flags overriding the common ones: --no-controls leaves
+// the control bar out, --scheme colours it with a built-in or user colour scheme,
+// --chapter-index adds the index of the chapters over the picture or in a panel beside it. Beside
+// the movie go the build report and, as the settings and flags say, the page (--html), the
+// executable (--exe) and the SCORM package (--scorm; --zip adds its ZIP file). Progress goes to
+// stderr, the results to stdout.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "cli/Command.h"
 #include "cli/OpenedProject.h"
@@ -31,6 +34,7 @@ int RunPublish(std::span<const std::string> args) {
     bool loop = false;
     bool noControls = false;
     std::string scheme;
+    std::optional<bool> indexBeside;
     bool html = false;
     bool exe = false;
     bool scorm = false;
@@ -64,6 +68,13 @@ int RunPublish(std::span<const std::string> args) {
             noControls = true;
         } else if (a == "--scheme" && hasValue) {
             scheme = args[++i];
+        } else if (a == "--chapter-index" && hasValue) {
+            const std::string& v = args[++i];
+            if (v != "over" && v != "beside") {
+                return UsageError("publish",
+                                  "the chapter index goes over or beside, not '" + v + "'");
+            }
+            indexBeside = v == "beside";
         } else if (a == "--html") {
             html = true;
         } else if (a == "--exe") {
@@ -131,6 +142,10 @@ int RunPublish(std::span<const std::string> args) {
                                           "' (quillo schemes lists them)");
         }
         settings.m_crControlBar = pScheme->m_cr;
+    }
+    if (indexBeside) {
+        settings.m_bChapterIndex = true;
+        settings.m_bChapterIndexBeside = *indexBeside;
     }
     settings.m_bCreateWebPage = settings.m_bCreateWebPage || html;
     settings.m_bCreateExe = settings.m_bCreateExe || exe;

@@ -1,12 +1,12 @@
 #include "publish/ControlBarStep.h"
 
-#include <QImage>
 #include <string>
 #include <vector>
 
 #include "project/model/DemoProject.h"
 #include "project/model/FrameInfo.h"
 #include "publish/MovieLayers.h"
+#include "publish/PictureFile.h"
 #include "publish/PublishContext.h"
 #include "publish/PublishSettings.h"
 #include "publish/ScriptBuilder.h"
@@ -19,7 +19,10 @@
 
 namespace {
 
-enum : int { kPropFramesLoaded = 12 };
+enum : int { kPropFramesLoaded = 12, kPropName = 13 };
+// Logical or, and string equality (SWF 4 actions).
+constexpr uint8_t kActionOr = 0x11;
+constexpr uint8_t kActionStringEquals = 0x13;
 
 bool MovieHasSound(const CDemoProject& project, const CPublishSettings& settings) {
     if (settings.m_bSpeakText) {
@@ -143,7 +146,9 @@ void CControlBarStep::AddBar(std::vector<uint32_t> segmentStarts, uint32_t first
 
 void CControlBarStep::AddLock() {
     // Two frames after the control sprite's own: the first loops back unless locked, the second
-    // holds the playing segment until the locked movie has loaded more than two frames.
+    // holds the playing segment until the locked movie has loaded more than two frames. A
+    // hotspot that is gone before its movie loaded releases the lock: nothing could release it
+    // any more.
     const uint32_t a = std::max(2u, m_pControl->FrameCount());
     CScriptBuilder loop;
     loop.Goto(0).Play();
@@ -157,8 +162,10 @@ void CControlBarStep::AddLock() {
     waiting.Stop();
     CScriptBuilder hold;
     hold.Set("/control:playing", "0").TargetOf("playing_movie");
-    hold.PushInt(2).Get("/control:locked_movie").PushInt(kPropFramesLoaded);
+    hold.PushInt(kLockedFramesLoaded).Get("/control:locked_movie").PushInt(kPropFramesLoaded);
     hold.Code(kActionGetProperty).Code(kActionLess);
+    hold.Get("/control:locked_movie").PushInt(kPropName).Code(kActionGetProperty);
+    hold.Push("").Code(kActionStringEquals).Code(kActionOr);
     hold.IfElse(std::move(loaded), std::move(waiting));
     hold.Target("").Goto(uint16_t(a)).Play();
     hold.AddTo(m_pControl->GetFrame(a + 1));
@@ -169,24 +176,16 @@ void CControlBarStep::AddInfoBox() {
     if (m_size.nHeight == 0 || !settings.m_bShowInfo || settings.m_strInfoPicture.empty()) {
         return;
     }
-    QImage picture(QString::fromStdString(settings.m_strInfoPicture));
-    if (picture.isNull() || picture.width() > 0x3FFF || picture.height() > 0x3FFF) {
+    std::string why;
+    auto bitmap = LoadPictureBitmap(settings.m_strInfoPicture, why);
+    if (!bitmap) {
         return;
     }
-    const bool alpha = picture.hasAlphaChannel();
-    picture = picture.convertToFormat(QImage::Format_ARGB32);
-    const int32_t w = picture.width();
-    const int32_t h = picture.height();
-    std::vector<uint32_t> argb;
-    argb.reserve(size_t(w) * size_t(h));
-    for (int32_t y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(picture.constScanLine(y));
-        argb.insert(argb.end(), row, row + w);
-    }
+    const int32_t w = bitmap->Width();
+    const int32_t h = bitmap->Height();
     const SMovieGeometry& g = m_context.geometry;
     const int32_t left = std::max(0, (g.nWidth - w) / 2);
     const int32_t top = std::max(0, (g.nHeight - h) / 2);
-    auto bitmap = CSwfDefineBitsLossless::TrueColor(uint16_t(w), uint16_t(h), argb, alpha);
     auto& rect = m_context.Keep(std::make_unique<CSwfBitmapRect>(
         g.U(left), g.U(top), g.U(left + w) - 1, g.U(top + h) - 1, std::move(bitmap)));
     // Frame 0 hides the panel, frame 1 shows it; the bar's info button plays from one to the

@@ -102,8 +102,11 @@ protected:
     }
 
     // A movie of 100 frames of a tenth of a second each; frame `resync` starts a new segment.
+    // `editFrame` changes frame k (1-based), `editSettings` the publish settings.
     std::string PublishNumbered(int resync, int width = kW, int height = kH,
-                                bool startButton = false) {
+                                bool startButton = false,
+                                const std::function<void(int, CFrameInfo&)>& editFrame = {},
+                                const std::function<void(CPublishSettings&)>& editSettings = {}) {
         CMemoryRecording rec(m_dir.Path().string(), width, height);
         rec.Fill(0, 0, width - 1, height - 1, 0x80C0E0);
         for (int k = 1; k <= kFrames; ++k) {
@@ -111,6 +114,9 @@ protected:
             CFrameInfo& frame = k == 1 ? rec.Capture(0, 0, width - 1, height - 1, 10)
                                        : rec.Capture(10, 10, 25 + 20 * (kBits - 1), 25, 10);
             frame.m_bResync = k == resync ? 1 : 0;
+            if (editFrame) {
+                editFrame(k, frame);
+            }
         }
         EXPECT_TRUE(rec.Finish());
         const std::string base = "numbered " + std::to_string(resync) + " " + std::to_string(width);
@@ -120,6 +126,9 @@ protected:
                 s.m_bControlBar = true;
                 s.m_bCreateWebPage = true;
                 s.m_nFrameRate = 10;
+                if (editSettings) {
+                    editSettings(s);
+                }
             });
         EXPECT_TRUE(pub.results.strError.empty()) << pub.results.strError;
         EXPECT_EQ(pub.results.nFrameCount, uint32_t(kFrames));
@@ -309,4 +318,33 @@ TEST_F(ControlBarPlayTest, TheStartButtonHoldsTheMovieUntilClicked) {
         EXPECT_EQ(shown["stillWaiting"], 1) << c.width;
         EXPECT_GE(shown["playing"], 4) << c.width;
     }
+}
+
+// With "secure_load" a "Flash Movie" hotspot shown from frame 20 to 40 locks the movie there
+// until the hotspot movie beside it has loaded: the movie plays on when the hotspot movie is
+// there, and is held at the hotspot's frames when it never comes.
+TEST_F(ControlBarPlayTest, LockedMovieWaitsForTheHotspotMovie) {
+    const std::string clip = WriteClip((m_dir.Path() / "clip #1.swf").string(), 10);
+    const std::string url = PublishNumbered(
+        0, kW, kH, false,
+        [&](int k, CFrameInfo& frame) {
+            if (k == 20) {
+                frame.m_bHotspot = 1;
+                frame.m_nHotspotStyle = kHotspotFlashMovie;
+                frame.m_rcHotspot = {200, 60, 240, 100};
+                frame.m_pszHotspotImage = clip;
+                frame.m_nImageWidthPct = 100;
+                frame.m_nImageHeightPct = 100;
+                frame.m_bHotspotShowUntil = 1;
+                frame.m_nHotspotUntilFrame = 40;
+            }
+        },
+        [](CPublishSettings& s) { s.m_bSecureLoad = true; });
+    auto loaded = Drive(url, m_dir.Path() / "loaded", {"wait:3", "shot:later"});
+    EXPECT_GT(loaded["later"], 25) << "the hotspot movie loaded and the movie went on";
+    fs::remove(clip);
+    auto held = Drive(url, m_dir.Path() / "held", {"wait:3", "shot:later"});
+    // The control sprite stops the movie within two frames of the lock.
+    EXPECT_GE(held["later"], 20);
+    EXPECT_LE(held["later"], 23) << "held at the hotspot's frames";
 }

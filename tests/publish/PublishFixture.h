@@ -77,3 +77,11 @@ struct SPictureDiff {
 };
 SPictureDiff Compare(const QImage& shot, const std::vector<uint32_t>& picture, int width,
                      int height);
+
+// A movie of `frames` frames, a white bar growing in each, at `path`; returns the path.
+std::string WriteClip(const std::string& path, uint32_t frames);
+
+// A compositor picture as an image.
+QImage ToImage(const std::vector<uint32_t>& picture, int w, int h);
+// The largest difference of one channel between two pixels.
+int Worst(QRgb a, QRgb b);
