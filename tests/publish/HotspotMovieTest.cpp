@@ -206,6 +206,17 @@ std::string WritePicture(const std::string& path) {
     return path;
 }
 
+// Makes the frame's hotspot an "Image" hotspot on (20, 30)-(120, 90) that shows `file`.
+void ShowPicture(CFrameInfo& f, const std::string& file, int16_t widthPct, int16_t heightPct,
+                 int16_t transparency) {
+    f.m_nHotspotStyle = kHotspotImage;
+    f.m_rcHotspot = {20, 30, 120, 90};
+    f.m_pszHotspotImage = file;
+    f.m_nImageWidthPct = widthPct;
+    f.m_nImageHeightPct = heightPct;
+    f.m_nImageTransparency = transparency;
+}
+
 class HotspotMovieTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -477,12 +488,7 @@ TEST_F(HotspotMovieTest, WaitingHotspotHoldsUntilClickedInside) {
 TEST_F(HotspotMovieTest, ImagePictureFadesInHoldsAndFadesOut) {
     const std::string file = WritePicture(m_Dir.File("pointer #1.png"));
     Record([&](CFrameInfo& f) {
-        f.m_nHotspotStyle = kHotspotImage;
-        f.m_rcHotspot = {20, 30, 120, 90};
-        f.m_pszHotspotImage = file;
-        f.m_nImageWidthPct = 200;
-        f.m_nImageHeightPct = 100;
-        f.m_nImageTransparency = 25;
+        ShowPicture(f, file, 200, 100, 25);
         f.m_nImageFadeIn = 50;
         f.m_nImageFadeOut = 30;
     });
@@ -553,12 +559,7 @@ TEST_F(HotspotMovieTest, UnreadablePictureIsReportedAndTheButtonStillActs) {
 TEST_F(HotspotMovieTest, ImageHotspotShowsAsTheEditorDrawsIt) {
     const std::string file = WritePicture(m_Dir.File("pointer.png"));
     CMemoryRecording& rec = Record([&](CFrameInfo& f) {
-        f.m_nHotspotStyle = kHotspotImage;
-        f.m_rcHotspot = {20, 30, 120, 90};
-        f.m_pszHotspotImage = file;
-        f.m_nImageWidthPct = 200;
-        f.m_nImageHeightPct = 200;
-        f.m_nImageTransparency = 40;
+        ShowPicture(f, file, 200, 200, 40);
         f.m_nImageFadeIn = 20;
         f.m_nDuration = 0;
     });
