@@ -471,6 +471,90 @@ TEST_F(BubblePlayerTest, NavigatingBubblesMoveBetweenEachOther) {
     }
 }
 
+// A navigating bubble whose frame ends in a fade-out sends "next" to the start of the fade, so
+// that the fade is seen; a bubble shown until a chosen frame goes to that frame.
+TEST_F(BubbleMovieTest, NextLandsOnTheFadeOutOfTheBubblesFrame) {
+    if (const std::string missing = CSwfJudges::Missing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    struct SCase {
+        const char* name;
+        bool fades;
+        bool until;
+        int earlier;  // movie frames before the start of frame 3
+    };
+    const std::vector<SCase> cases = {{"fade-out, next frame", true, false, 3},
+                                      {"fade-out, shown until frame 2", true, true, 0},
+                                      {"no fade", false, false, 0}};
+    std::vector<int> next;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMemoryRecording rec(m_Dir.Path().string(), kW, kH);
+        for (int i = 0; i < 4; ++i) {
+            Background(rec, 0x204080 + 0x101010 * uint32_t(i));
+            CFrameInfo& frame = rec.Capture(0, 0, kW - 1, kH - 1, 100);
+            if (i == 1) {
+                SetBubble(frame, u"Fading step", 160, 100, kBubbleRound);
+                frame.m_bNavigation = 1;
+                // Frame 3 starts at the same place in every case.
+                if (c.fades) {
+                    frame.m_nFrameEffect = kEffectFadeOut;
+                    frame.m_nFrameEffectDuration = 30;
+                } else {
+                    frame.m_nDuration = 130;
+                }
+                frame.m_bBubbleShowUntil = c.until ? 1 : 0;
+                frame.m_nBubbleUntilFrame = 2;
+            }
+        }
+        ASSERT_TRUE(rec.Finish());
+        const SPublished pub = PublishMovie(rec, m_Prompter, m_Dir.File("fading"));
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        const std::vector<int> seeks =
+            SeekPositions(CSwfJudges::Parse(pub.movie).json["tags"].toArray());
+        ASSERT_FALSE(seeks.empty());
+        next.push_back(seeks.front() + c.earlier);
+    }
+    EXPECT_EQ(next[0], next[2]);
+    EXPECT_EQ(next[1], next[2]);
+}
+
+// Beside the picture the index panel's width takes part in choosing the units per pixel: a
+// picture 780 pixels wide stays at 20 units with the index over it, and goes to 10 with the
+// panel beside it.
+TEST_F(BubbleMovieTest, IndexBesideCountsInTheUnitsPerPixel) {
+    if (const std::string missing = CSwfJudges::Missing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    CMemoryRecording rec(m_Dir.Path().string(), 780, 40);
+    for (int i = 0; i < 2; ++i) {
+        rec.Fill(0, 0, 779, 39, 0x204080 + 0x404040 * uint32_t(i));
+        CFrameInfo& frame = rec.Capture(0, 0, 779, 39, 50);
+        frame.m_pChapter = i == 0 ? u"Opening the file" : u"Saving it";
+    }
+    ASSERT_TRUE(rec.Finish());
+    for (const bool beside : {false, true}) {
+        SCOPED_TRACE(beside ? "beside" : "over");
+        const SPublished pub =
+            PublishMovie(rec, m_Prompter, m_Dir.File("wide"), [beside](CPublishSettings& s) {
+                s.m_bControlBar = true;
+                s.m_bChapterIndex = true;
+                s.m_bChapterIndexBeside = beside;
+            });
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        const SJudgeRun parsed = CSwfJudges::Parse(pub.movie);
+        ExpectCleanParse(parsed);
+        // The judge reads the stage at 20 units per pixel.
+        const double width = parsed.json["header"].toObject()["widthPx"].toDouble();
+        if (beside) {
+            EXPECT_GT(width * 2, 800) << "the picture and the panel at 10 units per pixel";
+            EXPECT_LT(width, 780);
+        } else {
+            EXPECT_EQ(width, 780.0);
+        }
+    }
+}
+
 // A project with more chapters than the index holds lists the first 1024.
 TEST_F(BubbleMovieTest, ChapterIndexHoldsTheFirst1024Chapters) {
     const std::string missing = CSwfJudges::Missing();

@@ -31,18 +31,6 @@ struct SHotspotTimeline {
     QJsonArray buttonActions;              // the release actions of the hotspot's button
 };
 
-void CollectDefinitions(const QJsonArray& tags, std::map<int, QJsonObject>& byId) {
-    for (const QJsonValue& value : tags) {
-        const QJsonObject tag = value.toObject();
-        if (tag.contains("id")) {
-            byId[tag["id"].toInt()] = tag;
-        }
-        if (tag.contains("tags")) {
-            CollectDefinitions(tag["tags"].toArray(), byId);
-        }
-    }
-}
-
 int AlphaOf(const QString& colour) {
     return colour.size() == 9 ? colour.mid(7, 2).toInt(nullptr, 16) : -1;
 }
@@ -164,27 +152,6 @@ SPictureTimeline ReadPicture(const QJsonArray& tags) {
         }
     }
     out.alphas.pop_back();
-    return out;
-}
-
-// The release seeks of every button in the movie: the values pushed for "/control:position".
-std::vector<int> SeekPositions(const QJsonArray& tags) {
-    std::map<int, QJsonObject> byId;
-    CollectDefinitions(tags, byId);
-    std::vector<int> out;
-    for (const auto& [id, tag] : byId) {
-        for (const QJsonValue& c : tag["conditionActions"].toArray()) {
-            bool next = false;
-            for (const QJsonValue& a : c.toObject()["actions"].toArray()) {
-                for (const QJsonValue& v : a.toObject()["values"].toArray()) {
-                    if (next) {
-                        out.push_back(v.isString() ? v.toString().toInt() : v.toInt());
-                    }
-                    next = v.toString() == "/control:position";
-                }
-            }
-        }
-    }
     return out;
 }
 

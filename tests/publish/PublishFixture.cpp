@@ -154,6 +154,38 @@ void ExpectCleanParse(const SJudgeRun& parsed) {
     }
 }
 
+void CollectDefinitions(const QJsonArray& tags, std::map<int, QJsonObject>& byId) {
+    for (const QJsonValue& value : tags) {
+        const QJsonObject tag = value.toObject();
+        if (tag.contains("id")) {
+            byId[tag["id"].toInt()] = tag;
+        }
+        if (tag.contains("tags")) {
+            CollectDefinitions(tag["tags"].toArray(), byId);
+        }
+    }
+}
+
+std::vector<int> SeekPositions(const QJsonArray& tags) {
+    std::map<int, QJsonObject> byId;
+    CollectDefinitions(tags, byId);
+    std::vector<int> out;
+    for (const auto& [id, tag] : byId) {
+        for (const QJsonValue& c : tag["conditionActions"].toArray()) {
+            bool next = false;
+            for (const QJsonValue& a : c.toObject()["actions"].toArray()) {
+                for (const QJsonValue& v : a.toObject()["values"].toArray()) {
+                    if (next) {
+                        out.push_back(v.isString() ? v.toString().toInt() : v.toInt());
+                    }
+                    next = v.toString() == "/control:position";
+                }
+            }
+        }
+    }
+    return out;
+}
+
 std::vector<QString> PushedTexts(const QJsonArray& tags) {
     std::vector<QString> out;
     for (const QJsonValue& tag : tags) {

@@ -4,8 +4,10 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +68,11 @@ SPublished Publish(CMemoryRecording& recording, CScriptedPrompter& prompter,
 
 // The structural judge accepted the movie, read every tag and warned of nothing unknown.
 void ExpectCleanParse(const SJudgeRun& parsed);
+
+// The definitions of the movie, sprites included, by character id.
+void CollectDefinitions(const QJsonArray& tags, std::map<int, QJsonObject>& byId);
+// The seeks of every button in the movie: the values pushed for "/control:position".
+std::vector<int> SeekPositions(const QJsonArray& tags);
 
 // The texts pushed by the movie's scripts, sprites included, in tag order.
 std::vector<QString> PushedTexts(const QJsonArray& tags);
