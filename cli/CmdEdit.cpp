@@ -1,6 +1,9 @@
-// `quillo edit FILE.lumo --frame N ...`: puts a talk bubble, a hotspot or a chapter heading on
-// one frame without the desktop program and saves the project in place. Every value is checked
+// `quillo edit FILE.lumo --frame N ...`: puts a talk bubble, a hotspot (with the picture or movie
+// file of an "Image" or "Flash Movie" hotspot) or a chapter heading on one frame without the
+// desktop program and saves the project in place. Every value is checked
 // before the project is touched, so a refused edit leaves the file as it was.
+#include <QImageReader>
+#include <QSize>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -26,6 +29,9 @@
 namespace {
 
 constexpr std::string_view kName = "edit";
+constexpr int32_t kMaxImagePercent = 1000;
+constexpr int32_t kMaxImageFade = 6000;  // a minute
+constexpr int16_t kCustomImageSize = 10;
 
 std::optional<int32_t> ParseInt(std::string_view text) {
     int32_t value = 0;
@@ -118,7 +124,32 @@ struct SEdit {
     // Marked-up text to speak; empty speaks the bubble's own text.
     std::optional<std::u16string> speech;
     bool hover = false;
+    // The picture or movie file of an "Image" or "Flash Movie" hotspot and how it is shown.
+    std::optional<std::string> image;
+    std::optional<std::vector<int32_t>> imageScale;  // width and height, percent
+    std::optional<int32_t> imageTransparency;        // percent
+    std::optional<std::vector<int32_t>> imageFade;   // in and out, 1/100 s
+    QSize imageSize;                                 // the picture's own size
 };
+
+// A number within [lo, hi], or nothing.
+std::optional<int32_t> ParseRange(std::string_view text, int32_t lo, int32_t hi) {
+    const auto value = ParseInt(text);
+    if (!value || *value < lo || *value > hi) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "A,B", each within [lo, hi].
+std::optional<std::vector<int32_t>> ParsePair(std::string_view text, int32_t lo, int32_t hi) {
+    auto values = ParseList(text, 2);
+    if (!values ||
+        std::any_of(values->begin(), values->end(), [&](int32_t v) { return v < lo || v > hi; })) {
+        return std::nullopt;
+    }
+    return values;
+}
 
 // Reads the arguments into `edit`; returns an empty text or the reason for a usage error.
 std::string ParseArgs(std::span<const std::string> args, SEdit& edit) {
@@ -202,6 +233,28 @@ std::string ParseArgs(std::span<const std::string> args, SEdit& edit) {
             ++actions;
         } else if (a == "--target") {
             edit.target = v;
+        } else if (a == "--image") {
+            if (v.empty()) {
+                return "--image needs a file";
+            }
+            edit.image = v;
+        } else if (a == "--image-scale") {
+            edit.imageScale = ParsePair(v, 1, kMaxImagePercent);
+            if (!edit.imageScale) {
+                return "--image-scale takes W,H in percent from 1 to " +
+                       std::to_string(kMaxImagePercent) + ", not '" + v + "'";
+            }
+        } else if (a == "--image-transparency") {
+            edit.imageTransparency = ParseRange(v, 0, 100);
+            if (!edit.imageTransparency) {
+                return "--image-transparency takes a percentage from 0 to 100, not '" + v + "'";
+            }
+        } else if (a == "--image-fade") {
+            edit.imageFade = ParsePair(v, 0, kMaxImageFade);
+            if (!edit.imageFade) {
+                return "--image-fade takes IN,OUT in 1/100 s from 0 to " +
+                       std::to_string(kMaxImageFade) + ", not '" + v + "'";
+            }
         } else {
             return "unknown option '" + a + "'";
         }
@@ -223,6 +276,16 @@ std::string ParseArgs(std::span<const std::string> args, SEdit& edit) {
     }
     if (edit.target && edit.action != EHotspotAction::kUrl) {
         return "--target needs --url";
+    }
+    if ((edit.imageScale || edit.imageTransparency || edit.imageFade) && !edit.image) {
+        return "--image-scale, --image-transparency and --image-fade need --image";
+    }
+    if (edit.image && (!edit.hotspotStyle || (*edit.hotspotStyle != kHotspotImage &&
+                                              *edit.hotspotStyle != kHotspotFlashMovie))) {
+        return "--image needs --hotspot-style Image or \"Flash Movie\"";
+    }
+    if (edit.image && edit.image->size() > size_t(std::numeric_limits<int16_t>::max())) {
+        return "the file name of --image is too long";
     }
     if (edit.url.size() > std::numeric_limits<uint16_t>::max() ||
         (edit.target && edit.target->size() > std::numeric_limits<uint16_t>::max())) {
@@ -270,6 +333,9 @@ std::string CheckAgainstProject(const SEdit& edit, const CDemoProject& project) 
         return "--hover needs a hotspot on frame " + std::to_string(*edit.frame) +
                ": the bubble shows while the pointer is over it";
     }
+    if (edit.image && *edit.hotspotStyle == kHotspotImage && edit.imageSize.isEmpty()) {
+        return "the picture " + *edit.image + " cannot be read as a PNG, JPEG, GIF or BMP file";
+    }
     if (edit.action == EHotspotAction::kGoto && edit.gotoFrame > frames) {
         return "--goto " + std::to_string(edit.gotoFrame) + " is beyond the project's " +
                std::to_string(frames) + " frames";
@@ -296,6 +362,28 @@ void ApplyBubble(const SEdit& edit, CFrameInfo& frame, const CDemoProject& proje
     }
     if (edit.hover) {
         frame.m_bBubbleOnHover = 1;
+    }
+}
+
+void ApplyImage(const SEdit& edit, CFrameInfo& frame) {
+    frame.m_pszHotspotImage = *edit.image;
+    frame.m_nImageWidth = edit.imageSize.width();
+    frame.m_nImageHeight = edit.imageSize.height();
+    if (edit.imageScale) {
+        const int32_t w = (*edit.imageScale)[0];
+        const int32_t h = (*edit.imageScale)[1];
+        frame.m_nImageWidthPct = static_cast<int16_t>(w);
+        frame.m_nImageHeightPct = static_cast<int16_t>(h);
+        // The sizes of the list are 10% to 100% of the picture's own; others are custom.
+        const bool listed = w == h && w % 10 == 0 && w <= 100;
+        frame.m_nImageSizeMode = static_cast<int16_t>(listed ? w / 10 - 1 : kCustomImageSize);
+    }
+    if (edit.imageTransparency) {
+        frame.m_nImageTransparency = static_cast<int16_t>(*edit.imageTransparency);
+    }
+    if (edit.imageFade) {
+        frame.m_nImageFadeIn = static_cast<int16_t>((*edit.imageFade)[0]);
+        frame.m_nImageFadeOut = static_cast<int16_t>((*edit.imageFade)[1]);
     }
 }
 
@@ -332,6 +420,9 @@ void ApplyHotspot(const SEdit& edit, CFrameInfo& frame, const CDemoProject& proj
         case EHotspotAction::kNone:
             break;
     }
+    if (edit.image) {
+        ApplyImage(edit, frame);
+    }
     frame.m_bIgnoreClick = 0;
     frame.m_bHotspotShowUntil = 0;
     if (edit.wait) {
@@ -352,6 +443,12 @@ int RunEdit(std::span<const std::string> args) {
     SEdit edit;
     if (std::string why = ParseArgs(args, edit); !why.empty()) {
         return UsageError(kName, why);
+    }
+    if (edit.image) {
+        const QImageReader reader(QString::fromStdString(*edit.image));
+        if (reader.canRead()) {
+            edit.imageSize = reader.size();
+        }
     }
     CConsolePrompter prompter;
     prompter.SetShowProgress(false);

@@ -1,15 +1,18 @@
 // `quillo publish FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop]
-// [--no-controls] [--scheme NAME] [--info-picture FILE] [--html] [--exe] [--scorm] [--zip]`:
-// publishes the project as a movie OUTBASE.swf (by default beside the project, named after it)
-// with the project's stored publish settings and those of "config.txt" and the program state file
-// in the settings folder, the flags overriding the common ones: --no-controls leaves the control
-// bar out, --scheme colours it with a built-in or user colour scheme, --info-picture shows FILE
-// in the information panel instead of the project's picture. Beside the movie go the build report
-// and, as the settings and flags say, the page (--html), the executable (--exe) and the SCORM
-// package (--scorm; --zip adds its ZIP file). Progress goes to stderr, the results to stdout.
+// [--no-controls] [--scheme NAME] [--info-picture FILE] [--chapter-index over|beside] [--html]
+// [--exe] [--scorm] [--zip]`: publishes the project as a movie OUTBASE.swf (by default beside the
+// project, named after it) with the project's stored publish settings and those of "config.txt"
+// and the program state file in the settings folder, the flags overriding the common ones:
+// --no-controls leaves the control bar out, --scheme colours it with a built-in or user colour
+// scheme, --info-picture shows FILE in the information panel instead of the project's picture,
+// --chapter-index adds the index of the chapters over the picture or in a panel beside it. Beside
+// the movie go the build report and, as the settings and flags say, the page (--html), the
+// executable (--exe) and the SCORM package (--scorm; --zip adds its ZIP file). Progress goes to
+// stderr, the results to stdout.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "cli/Command.h"
 #include "cli/OpenedProject.h"
@@ -34,6 +37,7 @@ int RunPublish(std::span<const std::string> args) {
     bool noControls = false;
     std::string scheme;
     std::string infoPicture;
+    std::optional<bool> indexBeside;
     bool html = false;
     bool exe = false;
     bool scorm = false;
@@ -72,6 +76,13 @@ int RunPublish(std::span<const std::string> args) {
             if (infoPicture.empty()) {
                 return UsageError("publish", "the information panel picture needs a file name");
             }
+        } else if (a == "--chapter-index" && hasValue) {
+            const std::string& v = args[++i];
+            if (v != "over" && v != "beside") {
+                return UsageError("publish",
+                                  "the chapter index goes over or beside, not '" + v + "'");
+            }
+            indexBeside = v == "beside";
         } else if (a == "--html") {
             html = true;
         } else if (a == "--exe") {
@@ -143,6 +154,10 @@ int RunPublish(std::span<const std::string> args) {
     }
     if (!infoPicture.empty()) {
         settings.m_strInfoPicture = std::filesystem::absolute(infoPicture).string();
+    }
+    if (indexBeside) {
+        settings.m_bChapterIndex = true;
+        settings.m_bChapterIndexBeside = *indexBeside;
     }
     settings.m_bCreateWebPage = settings.m_bCreateWebPage || html;
     settings.m_bCreateExe = settings.m_bCreateExe || exe;

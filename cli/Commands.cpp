@@ -46,17 +46,21 @@ std::span<const SCommand> AllCommands() {
         SCommand{"import-timing", "FILE.lumo",
                  "read the timing data file beside the project into it and save", false,
                  RunImportTiming},
-        SCommand{"edit",
-                 "FILE.lumo --frame N [--bubble TEXT [--style S] [--at X,Y] [--speech SPEECH] "
-                 "[--hover]] [--hotspot X,Y,W,H "
-                 "[--hotspot-style S] [--goto F | --url U [--target T] | --stop] [--wait]] "
-                 "[--chapter TITLE]",
-                 "put a talk bubble, a hotspot or a chapter heading on frame N and save the "
-                 "project in place; styles by label or number, --wait stops the movie at the "
-                 "frame until the hotspot is clicked, an empty --chapter removes the heading, "
-                 "--speech speaks SPEECH (marked-up; empty: the bubble's text), --hover shows "
-                 "the bubble only while the pointer is over the frame's hotspot",
-                 false, RunEdit},
+        SCommand{
+            "edit",
+            "FILE.lumo --frame N [--bubble TEXT [--style S] [--at X,Y] [--speech SPEECH] "
+            "[--hover]] [--hotspot X,Y,W,H "
+            "[--hotspot-style S] [--goto F | --url U [--target T] | --stop] [--wait] "
+            "[--image FILE [--image-scale W,H] [--image-transparency P] [--image-fade IN,OUT]]] "
+            "[--chapter TITLE]",
+            "put a talk bubble, a hotspot or a chapter heading on frame N and save the "
+            "project in place; styles by label or number, --wait stops the movie at the "
+            "frame until the hotspot is clicked, --image gives an Image hotspot its picture "
+            "(PNG, JPEG, GIF or BMP) or a Flash Movie hotspot its movie, an empty "
+            "--chapter removes the heading, --speech speaks SPEECH (marked-up; empty: the "
+            "bubble's text), --hover shows the bubble only while the pointer is over the "
+            "frame's hotspot",
+            false, RunEdit},
         SCommand{"speak", "TEXT OUT.wav [--voice V] [--markup]",
                  "render TEXT as speech into a WAV file (--markup: TEXT is marked-up speech)",
                  false, RunSpeak},
@@ -66,9 +70,10 @@ std::span<const SCommand> AllCommands() {
                  false, RunSpell},
         SCommand{"publish",
                  "FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop] "
-                 "[--no-controls] [--scheme NAME] [--info-picture FILE] [--html] [--exe] [--scorm] "
-                 "[--zip]",
+                 "[--no-controls] [--scheme NAME] [--info-picture FILE] "
+                 "[--chapter-index over|beside] [--html] [--exe] [--scorm] [--zip]",
                  "publish the project as the movie OUTBASE.swf with its build report OUTBASE.txt; "
+                 "--chapter-index lists the chapters over the picture or in a panel beside it; "
                  "--html the page OUTBASE.htm, --exe the executable OUTBASE, --scorm the SCORM "
                  "package OUTBASE_SCORM (--zip with its ZIP file)",
                  false, RunPublish},

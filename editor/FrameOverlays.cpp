@@ -7,6 +7,7 @@
 #include "editor/bubble/BubbleDraw.h"
 #include "project/model/DemoProject.h"
 #include "project/model/FrameInfo.h"
+#include "project/model/Hotspot.h"
 
 QColor ColorFromUser(int32_t crColor) {
     const auto cr = static_cast<uint32_t>(crColor);
@@ -20,6 +21,30 @@ int32_t UserFromColor(const QColor& color) {
                                 (static_cast<uint32_t>(color.blue()) << 16));
 }
 
+namespace {
+
+// An image hotspot's picture at the rectangle's top-left corner, in its size and transparency.
+void DrawHotspotPicture(const CFrameInfo& frame, QPainter& painter) {
+    if (!frame.m_pszHotspotImage) {
+        return;
+    }
+    const QImage image(QString::fromStdString(*frame.m_pszHotspotImage));
+    if (image.isNull()) {
+        return;
+    }
+    const CHotspot hotspot(frame);
+    const QRect target(frame.m_rcHotspot.left, frame.m_rcHotspot.top,
+                       std::max(1, image.width() * hotspot.ImageWidthPercent() / 100),
+                       std::max(1, image.height() * hotspot.ImageHeightPercent() / 100));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity((100 - std::clamp<int>(frame.m_nImageTransparency, 0, 100)) / 100.0);
+    painter.drawImage(target, image);
+    painter.restore();
+}
+
+}  // namespace
+
 void DrawHotspot(const CFrameInfo& frame, QImage& picture) {
     if (!frame.HasHotspot()) {
         return;
@@ -32,6 +57,9 @@ void DrawHotspot(const CFrameInfo& frame, QImage& picture) {
         return;
     }
     QPainter painter(&picture);
+    if (frame.m_nHotspotStyle == kHotspotImage) {
+        DrawHotspotPicture(frame, painter);
+    }
     const QColor colour = ColorFromUser(frame.m_crHotspot);
     const int nLevel = std::clamp<int>(frame.m_nHotspotLevel, 1, 100);
     switch (frame.m_nHotspotStyle) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "project/model/FrameInfo.h"
 #include "publish/InteractionCompletion.h"
 #include "publish/MovieSegments.h"
 #include "publish/OverlayCarry.h"
@@ -30,11 +31,6 @@ uint32_t SegmentStart(CMovieSegments& segments, const CSwfMovie* pSegment) {
     return 0;
 }
 
-CSwfFrame& FrameAt(CMovieSegments& segments, uint32_t absolute) {
-    const uint32_t k = segments.SegmentOf(absolute);
-    return segments.Timeline(k).GetFrame(absolute - segments.StartOf(k));
-}
-
 // A seek to the 1-based movie frame `position` that plays on, on release and on the key.
 void AddSeek(CSwfButton& button, int32_t position, uint8_t key) {
     for (const int condition : {kOnRelease, kKeyOnly}) {
@@ -56,7 +52,7 @@ void Move(CSwfSpriteObject& sprite, const SBubbleMotion& motion) {
 void Animate(CMovieSegments& segments, CSwfSpriteObject& sprite, uint32_t from,
              const SBubbleMotion* motions, size_t count) {
     for (size_t k = 0; k < count; ++k) {
-        CSwfFrame& frame = FrameAt(segments, from + uint32_t(k));
+        CSwfFrame& frame = segments.FrameShowing(from + uint32_t(k));
         if (k > 0) {
             frame.RemoveObject(sprite);
         }
@@ -64,7 +60,7 @@ void Animate(CMovieSegments& segments, CSwfSpriteObject& sprite, uint32_t from,
         frame.AddObject(sprite);
     }
     if (count > 0) {
-        FrameAt(segments, from + uint32_t(count)).RemoveObject(sprite);
+        segments.FrameShowing(from + uint32_t(count)).RemoveObject(sprite);
     }
     Move(sprite, {});
 }
@@ -72,7 +68,7 @@ void Animate(CMovieSegments& segments, CSwfSpriteObject& sprite, uint32_t from,
 }  // namespace
 
 void CompleteTalkBubble(SPublishContext& context, const SPendingInteraction& entry,
-                        const std::vector<uint32_t>& frameStarts, SBubbleChain& chain) {
+                        const SFrameTimes& times, SBubbleChain& chain) {
     const SBubbleEntry& bubble = *entry.pBubble;
     CMovieSegments& segments = context.segments;
     const uint32_t at = SegmentStart(segments, entry.pSegment) + entry.nLocalFrame;
@@ -80,7 +76,7 @@ void CompleteTalkBubble(SPublishContext& context, const SPendingInteraction& ent
     const std::vector<SBubbleMotion>& out = bubble.animation.out;
     const uint32_t rest = at + uint32_t(in.size());
     const uint32_t end =
-        std::max(MovieFrameOf(frameStarts, bubble.nUntilFrame, context.nNextFrame), rest + 1);
+        std::max(MovieFrameOf(times.starts, bubble.nUntilFrame, context.nNextFrame), rest + 1);
     const bool navigating = bubble.pNext != nullptr;
     if (navigating) {
         bubble.pSprite->SetLayer(kLayerNavigatingBubble);
@@ -101,9 +97,15 @@ void CompleteTalkBubble(SPublishContext& context, const SPendingInteraction& ent
     if (chain.bAny) {
         previous = int32_t(chain.nRest) + 1;
     } else if (bubble.nPreviousBubble > 0) {
-        previous = int32_t(MovieFrameOf(frameStarts, bubble.nPreviousBubble, at)) + 1;
+        previous = int32_t(MovieFrameOf(times.starts, bubble.nPreviousBubble, at)) + 1;
     }
-    AddSeek(*bubble.pNext, int32_t(end) + 1, kKeyRight);
+    // A bubble that goes with its frame sends "next" into the fade-out that ends the frame.
+    uint32_t next = end + 1;
+    if (entry.pFrame->m_bBubbleShowUntil == 0) {
+        next = std::clamp(SeekPosition(times, bubble.nUntilFrame, context.nNextFrame, true),
+                          rest + 2, end + 1);
+    }
+    AddSeek(*bubble.pNext, int32_t(next), kKeyRight);
     bubble.pNext->SetLayer(kLayerNavigationButton);
     CarryObject(segments, *bubble.pNext, rest, end);
     if (bubble.pPrevious && previous > 0) {
@@ -112,15 +114,15 @@ void CompleteTalkBubble(SPublishContext& context, const SPendingInteraction& ent
         CarryObject(segments, *bubble.pPrevious, rest, end);
     }
     if (outCount > 0) {
-        CSwfFrame& leaving = FrameAt(segments, outStart);
+        CSwfFrame& leaving = segments.FrameShowing(outStart);
         leaving.AddAction(CSwfAction::SetVariable("/control:prev_pos", int32_t(rest) + 1));
         leaving.AddAction(CSwfAction::SetVariable("/control:prev_flag", "1"));
     }
-    CSwfFrame& resting = FrameAt(segments, rest);
+    CSwfFrame& resting = segments.FrameShowing(rest);
     resting.AddAction(CSwfAction::SetVariable("/control:prev_pos", previous));
     resting.AddAction(CSwfAction::SetVariable("/control:prev_flag", "1"));
     if (chain.bAny) {
-        CSwfFrame& earlier = FrameAt(segments, chain.nRest);
+        CSwfFrame& earlier = segments.FrameShowing(chain.nRest);
         earlier.AddAction(CSwfAction::SetVariable("/control:next_pos", int32_t(rest) + 1));
         earlier.AddAction(CSwfAction::SetVariable("/control:next_flag", "1"));
     }

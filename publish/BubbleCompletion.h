@@ -10,6 +10,7 @@
 
 class CSwfButton;
 class CSwfSpriteObject;
+struct SFrameTimes;
 struct SPendingInteraction;
 struct SPublishContext;
 
@@ -29,7 +30,6 @@ struct SBubbleChain {
 };
 
 // Places the bubble of `entry` from its frame until the start of its until frame (at least one
-// frame after it comes to rest) and gives its navigation buttons their seeks. `frameStarts[i]` is
-// the movie frame at which project frame i + 1 starts.
+// frame after it comes to rest) and gives its navigation buttons their seeks.
 void CompleteTalkBubble(SPublishContext& context, const SPendingInteraction& entry,
-                        const std::vector<uint32_t>& frameStarts, SBubbleChain& chain);
+                        const SFrameTimes& times, SBubbleChain& chain);

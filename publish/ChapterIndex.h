@@ -8,6 +8,7 @@
 
 class CFrameInfo;
 class CSwfMovie;
+struct CPublishSettings;
 struct SPublishContext;
 
 struct SChapterEntry {
@@ -23,6 +24,15 @@ inline constexpr uint32_t kIndexColour = 0xF2EEE6;  // 0x00BBGGRR
 // 6 by 1.5 a frame. Shrinking runs the same sizes backwards.
 std::vector<double> IndexGrowth(double collapsed);
 
-// Places the "chapterbox" sprite in the first frame of the control sprite's timeline.
+// "Add chapter index" takes effect: the movie has a control bar and is not a video export's.
+bool ChapterIndexWanted(const CPublishSettings& settings);
+
+// The width in stage pixels of the index panel beside the picture that shows `titles` (frames
+// with a chapter heading); 0 when the titles cannot be laid out.
+int32_t ChapterPanelWidth(const SPublishContext& context,
+                          const std::vector<const CFrameInfo*>& titles);
+
+// Places the "chapterbox" sprite in the first frame of the control sprite's timeline: beside the
+// picture when the geometry has room for its panel, otherwise over the picture.
 void AddChapterIndexSprite(SPublishContext& context, CSwfMovie& control,
                            const std::vector<SChapterEntry>& chapters);

@@ -1,12 +1,12 @@
 #include "publish/ControlBarStep.h"
 
-#include <QImage>
 #include <string>
 #include <vector>
 
 #include "project/model/DemoProject.h"
 #include "project/model/FrameInfo.h"
 #include "publish/MovieLayers.h"
+#include "publish/PictureFile.h"
 #include "publish/PublishContext.h"
 #include "publish/PublishSettings.h"
 #include "publish/ScriptBuilder.h"
@@ -19,9 +19,10 @@
 
 namespace {
 
-enum : int { kPropFramesLoaded = 12 };
-// The largest side a bitmap of the movie can have.
-constexpr int32_t kMaxInfoSide = 0x3FFF;
+enum : int { kPropFramesLoaded = 12, kPropName = 13 };
+// Logical or, and string equality (SWF 4 actions).
+constexpr uint8_t kActionOr = 0x11;
+constexpr uint8_t kActionStringEquals = 0x13;
 
 bool MovieHasSound(const CDemoProject& project, const CPublishSettings& settings) {
     if (settings.m_bSpeakText) {
@@ -129,7 +130,7 @@ void CControlBarStep::AddBar(std::vector<uint32_t> segmentStarts, uint32_t first
     } else {
         in.nTop = pictureHeight;
     }
-    in.switches = {.bInfo = !m_infoPicture.isNull(),
+    in.switches = {.bInfo = m_pInfoBitmap != nullptr,
                    .bTime = settings.m_bShowTime,
                    .bVolume = settings.m_bVolume,
                    .bStopEnd = settings.m_bStopEnd};
@@ -145,7 +146,9 @@ void CControlBarStep::AddBar(std::vector<uint32_t> segmentStarts, uint32_t first
 
 void CControlBarStep::AddLock() {
     // Two frames after the control sprite's own: the first loops back unless locked, the second
-    // holds the playing segment until the locked movie has loaded more than two frames.
+    // holds the playing segment until the locked movie has loaded more than two frames. A
+    // hotspot that is gone before its movie loaded releases the lock: nothing could release it
+    // any more.
     const uint32_t a = std::max(2u, m_pControl->FrameCount());
     CScriptBuilder loop;
     loop.Goto(0).Play();
@@ -159,8 +162,10 @@ void CControlBarStep::AddLock() {
     waiting.Stop();
     CScriptBuilder hold;
     hold.Set("/control:playing", "0").TargetOf("playing_movie");
-    hold.PushInt(2).Get("/control:locked_movie").PushInt(kPropFramesLoaded);
+    hold.PushInt(kLockedFramesLoaded).Get("/control:locked_movie").PushInt(kPropFramesLoaded);
     hold.Code(kActionGetProperty).Code(kActionLess);
+    hold.Get("/control:locked_movie").PushInt(kPropName).Code(kActionGetProperty);
+    hold.Push("").Code(kActionStringEquals).Code(kActionOr);
     hold.IfElse(std::move(loaded), std::move(waiting));
     hold.Target("").Goto(uint16_t(a)).Play();
     hold.AddTo(m_pControl->GetFrame(a + 1));
@@ -172,39 +177,25 @@ void CControlBarStep::LoadInfoPicture() {
         return;
     }
     const std::string& path = settings.m_strInfoPicture;
-    QImage picture(QString::fromStdString(path));
-    if (picture.isNull()) {
-        m_context.strErrors += "The information panel picture " + path +
-                               " cannot be read; the movie has no information button\n";
-        return;
+    std::string why;
+    m_pInfoBitmap = LoadPictureBitmap(path, why);
+    if (!m_pInfoBitmap) {
+        m_context.strErrors += "The information panel picture " + path + " is left out (" + why +
+                               "); the movie has no information button
+                               ";
     }
-    if (picture.width() > kMaxInfoSide || picture.height() > kMaxInfoSide) {
-        m_context.strErrors += "The information panel picture " + path +
-                               " is larger than a movie picture can be; the movie has no "
-                               "information button\n";
-        return;
-    }
-    m_bInfoAlpha = picture.hasAlphaChannel();
-    m_infoPicture = picture.convertToFormat(QImage::Format_ARGB32);
 }
 
 void CControlBarStep::AddInfoBox() {
-    if (m_infoPicture.isNull()) {
+    if (!m_pInfoBitmap) {
         return;
     }
-    const QImage& picture = m_infoPicture;
-    const int32_t w = picture.width();
-    const int32_t h = picture.height();
-    std::vector<uint32_t> argb;
-    argb.reserve(size_t(w) * size_t(h));
-    for (int32_t y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(picture.constScanLine(y));
-        argb.insert(argb.end(), row, row + w);
-    }
+    const int32_t w = m_pInfoBitmap->Width();
+    const int32_t h = m_pInfoBitmap->Height();
     const SMovieGeometry& g = m_context.geometry;
     const int32_t left = std::max(0, (g.nWidth - w) / 2);
     const int32_t top = std::max(0, (g.nHeight - h) / 2);
-    auto bitmap = CSwfDefineBitsLossless::TrueColor(uint16_t(w), uint16_t(h), argb, m_bInfoAlpha);
+    auto bitmap = std::move(m_pInfoBitmap);
     auto& rect = m_context.Keep(std::make_unique<CSwfBitmapRect>(
         g.U(left), g.U(top), g.U(left + w) - 1, g.U(top + h) - 1, std::move(bitmap)));
     // Frame 0 hides the panel, frame 1 shows it; the bar's info button plays from one to the

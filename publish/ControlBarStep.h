@@ -2,16 +2,17 @@
 // start button and the information panel.
 #pragma once
 
-#include <QImage>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "publish/ZoomView.h"
 #include "publish/controlbar/BarSizing.h"
+#include "swf/SwfBitmapTags.h"
 
 class CControlBarBuilder;
 class CStartButton;
+
 class CSwfMovie;
 class CSwfSpriteObject;
 struct CPublishSettings;
@@ -47,8 +48,7 @@ private:
 
     SPublishContext& m_context;
     SBarSize m_size;
-    QImage m_infoPicture;  // ARGB
-    bool m_bInfoAlpha = false;
+    std::unique_ptr<CSwfDefineBitsLossless> m_pInfoBitmap;
     std::unique_ptr<CSwfMovie> m_pControl;
     std::unique_ptr<CControlBarBuilder> m_pBuilder;
     std::unique_ptr<CStartButton> m_pStartButton;

@@ -139,7 +139,7 @@ void CEffectsStep::AddEndEffects(CSwfBitmapRect* pFinal) {
     m_context.nLastEffectFrame = std::max(m_context.nLastEffectFrame, last);
 }
 
-void CEffectsStep::AddTransition(const CFrameInfo& frame, uint32_t first, uint32_t end) {
+uint32_t CEffectsStep::AddTransition(const CFrameInfo& frame, uint32_t first, uint32_t end) {
     const uint32_t n = uint32_t(frame.m_nFrameEffectDuration * 10.0 / m_context.fMovieFrameMs);
     auto cover = [&](uint32_t at, int32_t alpha, CSwfRectangle* pBefore) -> CSwfRectangle& {
         auto shape = AreaRect();
@@ -174,6 +174,7 @@ void CEffectsStep::AddTransition(const CFrameInfo& frame, uint32_t first, uint32
             }
             if (pLast != nullptr) {
                 m_context.Frame(end).RemoveObject(*pLast);
+                return start;
             }
             break;
         }
@@ -189,6 +190,7 @@ void CEffectsStep::AddTransition(const CFrameInfo& frame, uint32_t first, uint32
         default:
             break;
     }
+    return 0;
 }
 
 void CEffectsStep::AddSweep(const CFrameInfo& frame, uint32_t first, uint32_t end) {

@@ -23,8 +23,9 @@ public:
     // "Zoom-out movie at end" on `pFinal` (the final picture, placed by no one else; null
     // without that effect) and "Fade-out movie at end".
     void AddEndEffects(CSwfBitmapRect* pFinal);
-    // The frame's transition between movie frames `first` and `end`.
-    void AddTransition(const CFrameInfo& frame, uint32_t first, uint32_t end);
+    // The frame's transition between movie frames `first` and `end`. Returns the movie frame
+    // where a "Fade-out" starts, for seeks to the frame after it; 0 for other transitions.
+    uint32_t AddTransition(const CFrameInfo& frame, uint32_t first, uint32_t end);
 
 private:
     void AddSweep(const CFrameInfo& frame, uint32_t first, uint32_t end);

@@ -1,16 +1,23 @@
 #include "publish/HotspotSprite.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "project/model/FrameInfo.h"
+#include "project/model/Hotspot.h"
 #include "project/stream/FrameCompositor.h"
+#include "publish/HotspotImage.h"
 #include "publish/HotspotStyles.h"
+#include "publish/MovieLayers.h"
+#include "publish/PictureFile.h"
 #include "publish/PublishContext.h"
 #include "publish/PublishSettings.h"
 #include "publish/package/PackageText.h"
 #include "swf/SwfAction.h"
+#include "swf/SwfBitmapTags.h"
 #include "swf/SwfButton.h"
+#include "swf/SwfFileHeader.h"
 #include "swf/SwfMovie.h"
 #include "swf/SwfShapeObject.h"
 #include "swf/SwfSpriteObject.h"
@@ -21,6 +28,12 @@ CHotspotSprite::CHotspotSprite(SPublishContext& context) : m_context(context) {}
 
 std::string CHotspotSprite::SpriteName(uint32_t start) {
     return "hot" + std::to_string(start);
+}
+
+KeepObject CHotspotSprite::Keeper() {
+    return [this](std::unique_ptr<CSwfObject> object) -> CSwfObject& {
+        return m_context.Keep(std::move(object));
+    };
 }
 
 std::string CHotspotSprite::CopyBesideMovie(const std::string& source, std::string& why) {
@@ -57,6 +70,35 @@ std::string CHotspotSprite::CopyBesideMovie(const std::string& source, std::stri
     }
     m_copied.emplace(source, name);
     return UrlEscape(name);
+}
+
+void CHotspotSprite::AddPicture(const CFrameInfo& frame, int32_t number, CSwfMovie& timeline,
+                                uint32_t first, SPendingInteraction& entry, std::string& errors) {
+    std::string why;
+    std::unique_ptr<CSwfDefineBitsLossless> bitmap;
+    if (!frame.m_pszHotspotImage || frame.m_pszHotspotImage->empty()) {
+        why = "it has no picture file";
+    } else {
+        bitmap = LoadPictureBitmap(*frame.m_pszHotspotImage, why);
+    }
+    if (!bitmap) {
+        errors += "The picture of the hotspot on frame " + std::to_string(number) +
+                  " is left out: " + why + "\n";
+        return;
+    }
+    SPublishContext& c = m_context;
+    const int32_t rate = std::clamp(c.settings.m_nFrameRate, 1, 120);
+    SImageHotspotLook look;
+    look.rc = frame.m_rcHotspot;
+    look.nTwips = c.geometry.nTwips;
+    look.nWidthPct = CHotspot(frame).ImageWidthPercent();
+    look.nHeightPct = CHotspot(frame).ImageHeightPercent();
+    look.nTransparency = frame.m_nImageTransparency;
+    look.nFadeInFrames = std::max(0, int32_t(frame.m_nImageFadeIn)) * rate / 100;
+    look.nFadeOutFrames = std::max(0, int32_t(frame.m_nImageFadeOut)) * rate / 100;
+    const SImageFadeOut fade = DrawImageHotspot(look, timeline, first, std::move(bitmap), Keeper());
+    entry.nFadeOutFirst = fade.nFirst;
+    entry.nFadeOutLength = fade.nLength;
 }
 
 SPendingInteraction CHotspotSprite::Build(const CFrameInfo& frame, int32_t number,
@@ -109,13 +151,13 @@ SPendingInteraction CHotspotSprite::Build(const CFrameInfo& frame, int32_t numbe
     if (look.nStyle == kHotspotPulse || look.nStyle == kHotspotEnlarge) {
         look.pPicture = &c.compositor.ShownPicture().m_Pixels;
     }
-    DrawHotspotAnimation(look, *timeline, first,
-                         [&c](std::unique_ptr<CSwfObject> object) -> CSwfObject& {
-                             return c.Keep(std::move(object));
-                         });
+    DrawHotspotAnimation(look, *timeline, first, Keeper());
     // The sprite has at least one frame even without a picture.
     timeline->GetFrame(0);
 
+    if (frame.m_nHotspotStyle == kHotspotImage) {
+        AddPicture(frame, number, *timeline, first, entry, errors);
+    }
     if (frame.m_nHotspotStyle == kHotspotFlashMovie && frame.m_pszHotspotImage) {
         std::string why;
         entry.strLoadMovie = CopyBesideMovie(*frame.m_pszHotspotImage, why);
@@ -123,6 +165,11 @@ SPendingInteraction CHotspotSprite::Build(const CFrameInfo& frame, int32_t numbe
             errors += "The Flash movie of the hotspot on frame " + std::to_string(number) +
                       " is left out: " + why + "\n";
         }
+        // The lock lets the movie go once more than two frames of the hotspot movie have
+        // loaded; a shorter one would hold the movie for ever, and it loads at once anyway.
+        const std::optional<uint16_t> frames = ReadSwfFrameCount(*frame.m_pszHotspotImage);
+        entry.bLocksWhileLoading = c.settings.m_bSecureLoad && !entry.strLoadMovie.empty() &&
+                                   frames.value_or(0) > kLockedFramesLoaded;
     }
 
     const std::string name = SpriteName(start);

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "imaging/Rect.h"
+#include "publish/HotspotStyles.h"
 #include "publish/PendingInteractions.h"
 
 class CFrameInfo;
+class CSwfMovie;
 struct SPublishContext;
 
 inline constexpr uint16_t kLayerHotspot = 60004;
@@ -20,14 +22,20 @@ public:
     explicit CHotspotSprite(SPublishContext& context);
 
     // Builds the hotspot of `frame` (project frame `number`, 1-based) for the movie frame the
-    // walk is at, and returns its pending entry. A "Flash Movie" hotspot whose file is missing
-    // or cannot be copied beside the movie adds a line to `errors` and gets no movie.
+    // walk is at, and returns its pending entry. An "Image" hotspot whose picture cannot be read,
+    // or a "Flash Movie" hotspot whose file is missing or cannot be copied beside the movie, adds
+    // a line to `errors` and shows nothing; its button still acts.
     SPendingInteraction Build(const CFrameInfo& frame, int32_t number, std::string& errors);
 
     // The name of the hotspot sprite of the frame that starts at movie frame `start`.
     static std::string SpriteName(uint32_t start);
 
 private:
+    KeepObject Keeper();
+    // The picture of an "Image" hotspot from frame `first` of the hotspot's timeline; a missing
+    // or unreadable picture adds a line to `errors` and the hotspot shows none.
+    void AddPicture(const CFrameInfo& frame, int32_t number, CSwfMovie& timeline, uint32_t first,
+                    SPendingInteraction& entry, std::string& errors);
     // Copies the hotspot's movie beside the published movie; returns the address it is loaded
     // by, relative to the published movie, or an empty text with `why` set.
     std::string CopyBesideMovie(const std::string& source, std::string& why);

@@ -67,6 +67,15 @@ uint32_t MovieFrameOf(const std::vector<uint32_t>& frameStarts, int32_t number, 
     return std::min(frameStarts[size_t(number) - 1], end);
 }
 
+uint32_t SeekPosition(const SFrameTimes& times, int32_t number, uint32_t end, bool useFadeStart) {
+    if (useFadeStart && number >= 1 && size_t(number) <= times.fadeStarts.size()) {
+        if (const uint32_t fade = times.fadeStarts[size_t(number) - 1]; fade != 0) {
+            return fade + 1;
+        }
+    }
+    return MovieFrameOf(times.starts, number, end) + 1;
+}
+
 std::string SwfUrlText(const std::string& url) {
     std::string text;
     for (char ch : url) {
@@ -103,7 +112,7 @@ bool IsBlockedScriptUrl(const std::string& url, const std::string& target) {
 }
 
 void CompleteHotspot(SPublishContext& c, const SPendingInteraction& entry,
-                     const std::vector<uint32_t>& frameStarts) {
+                     const SFrameTimes& times) {
     const CFrameInfo& frame = *entry.pFrame;
     CSwfButton& button = *entry.pButton;
     const bool ignore = frame.m_bIgnoreClick != 0;
@@ -125,7 +134,9 @@ void CompleteHotspot(SPublishContext& c, const SPendingInteraction& entry,
     }
     if (!ignore && !c.settings.m_bVideoExport) {
         const uint32_t position =
-            entry.nTargetFrame > 0 ? MovieFrameOf(frameStarts, entry.nTargetFrame, end) + 1 : 0;
+            entry.nTargetFrame > 0
+                ? SeekPosition(times, entry.nTargetFrame, end, frame.m_bHotspotGoto == 0)
+                : 0;
         CScriptBuilder seek = SeekScript(position);
         AddScript(button, seek, kCondOverDownToOverUp);
         acts = true;
@@ -141,12 +152,21 @@ void CompleteHotspot(SPublishContext& c, const SPendingInteraction& entry,
     }
 
     const uint32_t from = AbsoluteFrame(c.segments, entry);
-    const uint32_t until = std::max(MovieFrameOf(frameStarts, entry.nUntilFrame, end), from + 1);
-    CarryObject(c.segments, *entry.pSprite, from, until);
+    const uint32_t until = std::max(MovieFrameOf(times.starts, entry.nUntilFrame, end), from + 1);
+    uint32_t shownUntil = until;
+    // A picture that goes before the movie ends fades out after its time; on hover it simply
+    // goes with the pointer.
+    if (entry.nFadeOutLength > 0 && frame.m_bHotspotAnimateOnHover == 0 && until < end) {
+        CScriptBuilder fade;
+        fade.Target(name).Goto(uint16_t(entry.nFadeOutFirst)).Play().Target("");
+        fade.AddTo(c.segments.FrameShowing(until));
+        shownUntil = until + entry.nFadeOutLength;
+    }
+    CarryObject(c.segments, *entry.pSprite, from, shownUntil);
     if (acts) {
         CarryObject(c.segments, button, from, until);
     }
-    c.nLastEffectFrame = std::max(c.nLastEffectFrame, until);
+    c.nLastEffectFrame = std::max(c.nLastEffectFrame, shownUntil);
 
     if (!entry.strLoadMovie.empty()) {
         const SMovieGeometry& g = c.geometry;
@@ -158,5 +178,11 @@ void CompleteHotspot(SPublishContext& c, const SPendingInteraction& entry,
             CSwfAction::SetProperty(name, kPropAlpha, int32_t(100 - frame.m_nImageTransparency)));
         at.AddAction(CSwfAction::SetProperty(name, kPropX, frame.m_rcHotspot.left / g.Divisor()));
         at.AddAction(CSwfAction::SetProperty(name, kPropY, frame.m_rcHotspot.top / g.Divisor()));
+        if (entry.bLocksWhileLoading) {
+            // The control sprite holds the playing segment until this movie has loaded.
+            CScriptBuilder lock;
+            lock.Set("/control:locked_movie", name).Set("/control:locked", "1");
+            lock.AddTo(at);
+        }
     }
 }

@@ -14,6 +14,18 @@ struct SPublishContext;
 // start where the movie ends.
 uint32_t MovieFrameOf(const std::vector<uint32_t>& frameStarts, int32_t number, uint32_t end);
 
+// Where each project frame (0-based) starts in the movie, and where the fade-out that leads into
+// it starts (0: none).
+struct SFrameTimes {
+    const std::vector<uint32_t>& starts;
+    const std::vector<uint32_t>& fadeStarts;
+};
+
+// The 1-based movie position a seek to project frame `number` asks for: the frame's start, or,
+// for a target the user did not choose (`useFadeStart`), the start of the fade-out that leads
+// into it, so that the fade is seen.
+uint32_t SeekPosition(const SFrameTimes& times, int32_t number, uint32_t end, bool useFadeStart);
+
 // An address or target as the user typed it, made fit for a SWF string: a zero byte would end
 // the string early, so it is written as "%00" in an address and left out of a target.
 std::string SwfUrlText(const std::string& url);
@@ -22,7 +34,7 @@ std::string SwfTargetText(const std::string& target);
 bool IsBlockedScriptUrl(const std::string& url, const std::string& target);
 
 // Gives the hotspot's button its actions and places the sprite and the button from the
-// entry's frame until the movie frame where its until frame starts. `frameStarts[i]` is the
-// movie frame at which project frame i (0-based) starts.
+// entry's frame until the movie frame where its until frame starts; an "Image" hotspot's sprite
+// stays on for its fade-out after that.
 void CompleteHotspot(SPublishContext& context, const SPendingInteraction& entry,
-                     const std::vector<uint32_t>& frameStarts);
+                     const SFrameTimes& times);

@@ -11,6 +11,11 @@ CSwfFrame& CMovieSegments::Frame(uint32_t absolute) {
     return segment.pTimeline->GetFrame(absolute - segment.nStart);
 }
 
+CSwfFrame& CMovieSegments::FrameShowing(uint32_t absolute) {
+    const SSegment& segment = m_segments[SegmentOf(absolute)];
+    return segment.pTimeline->GetFrame(absolute - segment.nStart);
+}
+
 CSwfMovie& CMovieSegments::Open(uint32_t start) {
     auto timeline = m_main.NewTimeline();
     CSwfMovie* pTimeline = timeline.get();

@@ -24,6 +24,8 @@ public:
     uint32_t CurrentStart() const { return m_segments.back().nStart; }
     // The frame of the open segment that shows movie frame `absolute`.
     CSwfFrame& Frame(uint32_t absolute);
+    // The frame of whichever segment shows movie frame `absolute`.
+    CSwfFrame& FrameShowing(uint32_t absolute);
 
     // Opens the next segment, starting at movie frame `start`.
     CSwfMovie& Open(uint32_t start);

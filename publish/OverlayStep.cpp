@@ -95,23 +95,24 @@ void COverlayStep::AddFrameLink(const CFrameInfo& frame) {
     ++m_context.nNextFrame;
 }
 
-void COverlayStep::CompleteInteractions(const std::vector<uint32_t>& frameStarts) {
+void COverlayStep::CompleteInteractions(const std::vector<uint32_t>& frameStarts,
+                                        const std::vector<uint32_t>& fadeStarts) {
+    const SFrameTimes times{frameStarts, fadeStarts};
     SBubbleChain chain;
     for (const SPendingInteraction& entry : m_pending) {
         if (entry.nKind == SPendingInteraction::kFrameLink) {
             CompleteFrameLink(entry, frameStarts);
         } else if (entry.nKind == SPendingInteraction::kTalkBubble) {
-            CompleteTalkBubble(m_context, entry, frameStarts, chain);
+            CompleteTalkBubble(m_context, entry, times, chain);
         } else if (entry.nKind == SPendingInteraction::kHotspot) {
-            CompleteHotspot(m_context, entry, frameStarts);
+            CompleteHotspot(m_context, entry, times);
         }
     }
 }
 
 void COverlayStep::AddChapterIndex(CSwfMovie& control) {
     const CPublishSettings& settings = m_context.settings;
-    if (!settings.m_bChapterIndex || !settings.m_bControlBar || settings.m_bVideoExport ||
-        m_chapters.empty() || !EnsureBubbleGui()) {
+    if (!ChapterIndexWanted(settings) || m_chapters.empty() || !EnsureBubbleGui()) {
         return;
     }
     std::vector<SChapterEntry> chapters;

@@ -29,8 +29,10 @@ public:
     void AddHotspot(const CFrameInfo& frame, uint32_t index);
     // The frame's own "URL / Command" or "Go to Frame" action, in a movie frame of its own.
     void AddFrameLink(const CFrameInfo& frame);
-    // Fills in the go-to targets; `frameStarts[i]` is the movie frame project frame i starts at.
-    void CompleteInteractions(const std::vector<uint32_t>& frameStarts);
+    // Fills in the go-to targets; `frameStarts[i]` is the movie frame project frame i starts at,
+    // `fadeStarts[i]` where the fade-out leading into it starts (0: none).
+    void CompleteInteractions(const std::vector<uint32_t>& frameStarts,
+                              const std::vector<uint32_t>& fadeStarts);
     // The index of the chapters, in the first frame of the control sprite's timeline.
     void AddChapterIndex(CSwfMovie& control);
 

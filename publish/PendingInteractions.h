@@ -27,6 +27,11 @@ struct SPendingInteraction {
     CSwfSpriteObject* pSprite = nullptr;
     // "Flash Movie" hotspots: the movie loaded into the sprite, by its name beside the movie.
     std::string strLoadMovie;
+    // ... and the control sprite holds the movie until it has loaded ("secure_load").
+    bool bLocksWhileLoading = false;
+    // "Image" hotspots: the frames of the sprite's timeline that fade the picture out.
+    uint32_t nFadeOutFirst = 0;
+    uint32_t nFadeOutLength = 0;
     const SBubbleEntry* pBubble = nullptr;  // a talk bubble's sprite, buttons and span
 };
 

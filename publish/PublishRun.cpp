@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "editor/bubble/BubbleGui.h"
 #include "platform/Prompter.h"
 #include "platform/ReplacingFile.h"
 #include "project/model/DemoProject.h"
 #include "project/model/FrameInfo.h"
 #include "project/stream/FrameCompositor.h"
+#include "publish/ChapterIndex.h"
 #include "publish/PublishResults.h"
 #include "publish/PublishSettings.h"
 #include "swf/SwfCompress.h"
@@ -79,14 +81,37 @@ void CPublishRun::Prepare() {
     const CPublishSettings& settings = m_context.settings;
     m_context.fMovieFrameMs = 1000.0 / std::clamp(settings.m_nFrameRate, 1, 120);
     const SBarSize bar = CControlBarStep::SizeFor(settings, m_context.project.m_nWidth);
-    m_context.geometry =
-        ComputeGeometry(m_context.project.m_nWidth, m_context.project.m_nHeight,
-                        settings.m_nDisplayWidth, settings.m_nDisplayHeight, 0, bar.nHeight,
-                        bar.nExtraRow, settings.m_bControlsOverDemo, settings.m_bKeepAspect);
+    auto geometry = [&](int32_t panelWidth) {
+        return ComputeGeometry(m_context.project.m_nWidth, m_context.project.m_nHeight,
+                               settings.m_nDisplayWidth, settings.m_nDisplayHeight, panelWidth,
+                               bar.nHeight, bar.nExtraRow, settings.m_bControlsOverDemo,
+                               settings.m_bKeepAspect);
+    };
+    m_context.geometry = geometry(0);
+    if (settings.m_bChapterIndexBeside && ChapterIndexWanted(settings)) {
+        // The panel's width chooses the units per pixel, and the units set the titles' margins:
+        // a second measure settles both.
+        const std::vector<const CFrameInfo*> titles = ChapterTitles();
+        for (int pass = 0; pass < 2 && !titles.empty() && EnsureBubbleGui(); ++pass) {
+            m_context.geometry = geometry(ChapterPanelWidth(m_context, titles));
+        }
+    }
     MeasurePicture();
     m_timeline.StartMainTimeline();
     m_controlBar.Prepare();
     m_picture.Prepare();
+}
+
+std::vector<const CFrameInfo*> CPublishRun::ChapterTitles() {
+    std::vector<const CFrameInfo*> titles;
+    for (const uint32_t index : PlayOrder(m_context.project)) {
+        const CFrameInfo* pFrame = m_context.project.FrameAt(index);
+        if (pFrame != nullptr && pFrame->HasChapter() &&
+            titles.size() < COverlayStep::kMaxChapters) {
+            titles.push_back(pFrame);
+        }
+    }
+    return titles;
 }
 
 void CPublishRun::MeasurePicture() {
@@ -166,7 +191,10 @@ void CPublishRun::Walk() {
         m_timeline.AddPause(frame);
         const uint32_t end = m_timeline.EndFrame(j);
         m_zoom.AddSteps(frame, target, first, end);
-        m_effects.AddTransition(frame, first, end);
+        const uint32_t fadeStart = m_effects.AddTransition(frame, first, end);
+        if (fadeStart != 0 && j + 1 < order.size()) {
+            m_timeline.NoteFadeStart(order[j + 1], fadeStart);
+        }
         c.nNextFrame = end;
         // A sound that the next frame starts must fit in one segment.
         if (j + 1 < order.size()) {
@@ -195,7 +223,7 @@ void CPublishRun::Walk() {
 void CPublishRun::Finish() {
     SPublishContext& c = m_context;
     c.prompter.BeginProgress("Creating Adobe Flash movie");
-    m_overlays.CompleteInteractions(m_timeline.FrameStarts());
+    m_overlays.CompleteInteractions(m_timeline.FrameStarts(), m_timeline.FadeStarts());
     const uint32_t length =
         std::max({c.nNextFrame, c.nLastEffectFrame + 1, CTimelineStep::kMinFrames});
     m_timeline.NumberVideoFrames(length);

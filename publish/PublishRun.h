@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "publish/ControlBarStep.h"
 #include "publish/CursorStep.h"
@@ -30,6 +31,8 @@ private:
     void Prepare();
     // The size of the pictures the frames show; a panned recording's are larger than the movie.
     void MeasurePicture();
+    // The frames whose chapter headings the index lists, in the order the movie plays them.
+    std::vector<const CFrameInfo*> ChapterTitles();
     // Lays every frame out in play order, then the final picture for the end effects.
     void Walk();
     bool MemoryProbe();

@@ -32,11 +32,12 @@ struct CPublishSettings {
     bool m_bZoomOutEnd = false;   // "Zoom-out movie at end"
     bool m_bLoopMovie = false;    // "Loop movie"
 
-    bool m_bControlsAtTop = false;      // "Place controls at top"
-    bool m_bPlayButtonAtStart = false;  // "Add play button at start"
-    bool m_bChapterIndex = false;       // "Add chapter index"
-    bool m_bSpeakText = false;          // "Speak annotated text"
-    bool m_bFadeInText = false;         // "Fade in annotated text"
+    bool m_bControlsAtTop = false;       // "Place controls at top"
+    bool m_bPlayButtonAtStart = false;   // "Add play button at start"
+    bool m_bChapterIndex = false;        // "Add chapter index"
+    bool m_bChapterIndexBeside = false;  // the index in a panel beside the picture, not over it
+    bool m_bSpeakText = false;           // "Speak annotated text"
+    bool m_bFadeInText = false;          // "Fade in annotated text"
 
     uint32_t m_crBackground = 0xFFFFFF;  // "Background / Border", 0x00BBGGRR
     int32_t m_nBorderWidth = 0;          // "Border width:"

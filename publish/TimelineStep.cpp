@@ -104,6 +104,11 @@ void CTimelineStep::StartMainTimeline() {
     init.Set("/control:playing_movie", "../").Set("/control:start_frame", "0");
     init.AddTo(first);
     first.AddAction(CSwfAction::SetProperty("", kPropHighQuality, "2"));
+    if (g.nPanelWidth > 0) {
+        // The chapter index panel takes the left of the widened stage; the picture moves right.
+        first.AddAction(
+            CSwfAction::SetProperty("", kPropX, FormatSwfInteger(g.nPanelWidth * g.nTwips / 20)));
+    }
     AddFrameZero(main);
     auto credit =
         std::make_unique<CSwfEditText>(g.U(-200), g.U(-200), g.U(-50), g.U(-50),
@@ -154,6 +159,7 @@ void CTimelineStep::Plan() {
         sum += PublishDuration(*m_frames[m_order[j]], settings.m_fSwfDelayScale) / double(m_fSpeed);
     }
     m_frameStarts.assign(project.FrameCount() + 8, 1);
+    m_fadeStarts.assign(project.FrameCount(), 0);
 }
 
 bool CTimelineStep::SplitIfDue() {
@@ -215,6 +221,16 @@ void CTimelineStep::NoteStart(uint32_t index) {
 std::vector<uint32_t> CTimelineStep::FrameStarts() const {
     return std::vector<uint32_t>(m_frameStarts.begin(),
                                  m_frameStarts.begin() + m_context.project.FrameCount());
+}
+
+void CTimelineStep::NoteFadeStart(uint32_t index, uint32_t movieFrame) {
+    if (index < m_fadeStarts.size()) {
+        m_fadeStarts[index] = movieFrame;
+    }
+}
+
+std::vector<uint32_t> CTimelineStep::FadeStarts() const {
+    return m_fadeStarts;
 }
 
 uint32_t CTimelineStep::EndFrame(size_t j) const {

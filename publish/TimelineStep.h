@@ -54,6 +54,11 @@ public:
     void NoteStart(uint32_t index);
     // The movie frame at which each project frame starts, 1 at least.
     std::vector<uint32_t> FrameStarts() const;
+    // Project frame `index` is reached through a fade-out that starts at `movieFrame`.
+    void NoteFadeStart(uint32_t index, uint32_t movieFrame);
+    // For each project frame, the movie frame where the fade-out leading into it starts; 0 for
+    // frames that no fade-out leads into.
+    std::vector<uint32_t> FadeStarts() const;
 
     // Frame timing counts from the movie frame the first picture's own time starts at.
     void SetTimingOrigin(uint32_t movieFrame) { m_nTimingOrigin = movieFrame; }
@@ -84,6 +89,7 @@ private:
     bool m_bSplitRequested = false;
 
     std::vector<uint32_t> m_frameStarts;
+    std::vector<uint32_t> m_fadeStarts;
     uint32_t m_nFirstUnstarted = 0;  // project frames before it have their start
     uint32_t m_nNextVideoFrame = 0;
 };

@@ -16,6 +16,14 @@ public:
     const CFrameRecord& Frame() const { return m_frame; }
     const SRect& Rect() const { return m_frame.m_rcHotspot; }
     bool IsImage() const { return m_frame.m_nHotspotStyle == kHotspotImage; }
+    // The size an image hotspot shows its picture at, in percent of the picture's own; records
+    // that never had one set (0) show it at its own size.
+    int32_t ImageWidthPercent() const {
+        return m_frame.m_nImageWidthPct > 0 ? m_frame.m_nImageWidthPct : 100;
+    }
+    int32_t ImageHeightPercent() const {
+        return m_frame.m_nImageHeightPct > 0 ? m_frame.m_nImageHeightPct : 100;
+    }
     // The movie waits at this frame until the hotspot is clicked.
     bool WaitsForClick() const { return m_frame.HotspotWaitsForClick(); }
     bool GoesToFrame() const { return m_frame.m_bHotspotGoto != 0; }

@@ -164,7 +164,7 @@ TEST_F(ProjectCommandTest, TheInformationPanelPictureIsNamedOnTheCommandLine) {
         const SRun run = Run({"publish", "a.lumo", "-o", out, "--info-picture", c.picture});
         EXPECT_EQ(run.nExit, 1) << run.output;
         EXPECT_NE(run.output.find("The information panel picture " + m_dir.File(c.picture) +
-                                  " cannot be read"),
+                                  " cannot be used"),
                   std::string::npos)
             << run.output;
         EXPECT_TRUE(fs::exists(m_dir.File(out + ".swf")));
@@ -308,6 +308,39 @@ TEST_F(EditCommandTest, OverlaysAreSavedInPlace) {
     EXPECT_NE(h.m_nDuration, 0) << "without --wait the frame keeps its time";
 }
 
+// An "Image" hotspot takes its picture file and how it is shown; a listed size (10% to 100%)
+// is the size choice of the list, any other a custom one.
+TEST_F(EditCommandTest, ImageHotspotTakesItsPicture) {
+    const std::string picture = m_dir.File("frame one #1.png");
+    ASSERT_EQ(Run({"frame", "a.lumo", "1", picture}).nExit, 0);
+    ASSERT_EQ(Run({"edit", "a.lumo", "--frame", "2", "--hotspot", "10,20,60,30", "--hotspot-style",
+                   "Image", "--image", picture, "--image-scale", "50,50", "--image-transparency",
+                   "30", "--image-fade", "40,60"})
+                  .nExit,
+              0);
+    const CFrameInfo f = ReadFrame("a.lumo", 2);
+    EXPECT_EQ(f.m_nHotspotStyle, kHotspotImage);
+    EXPECT_EQ(f.m_pszHotspotImage.value_or(""), picture);
+    EXPECT_EQ(f.m_nImageWidth, 320);
+    EXPECT_EQ(f.m_nImageHeight, 200);
+    EXPECT_EQ(f.m_nImageWidthPct, 50);
+    EXPECT_EQ(f.m_nImageHeightPct, 50);
+    EXPECT_EQ(f.m_nImageSizeMode, 4) << "\"50%\" of the list";
+    EXPECT_EQ(f.m_nImageTransparency, 30);
+    EXPECT_EQ(f.m_nImageFadeIn, 40);
+    EXPECT_EQ(f.m_nImageFadeOut, 60);
+
+    ASSERT_EQ(Run({"edit", "a.lumo", "--frame", "2", "--hotspot", "10,20,60,30", "--hotspot-style",
+                   "11", "--image", picture, "--image-scale", "150,75"})
+                  .nExit,
+              0);
+    const CFrameInfo g = ReadFrame("a.lumo", 2);
+    EXPECT_EQ(g.m_nImageWidthPct, 150);
+    EXPECT_EQ(g.m_nImageHeightPct, 75);
+    EXPECT_EQ(g.m_nImageSizeMode, 10) << "a custom size";
+    EXPECT_EQ(g.m_nImageTransparency, 30) << "kept";
+}
+
 TEST_F(EditCommandTest, RefusedEditsLeaveTheFileAlone) {
     const std::vector<uint8_t> before = Bytes(m_dir.File("a.lumo"));
     struct SCase {
@@ -348,6 +381,28 @@ TEST_F(EditCommandTest, RefusedEditsLeaveTheFileAlone) {
          1,
          "needs a hotspot on frame 2"},
         {"nothing to do", {"--frame", "2"}, 2, "nothing to change"},
+        {"picture of another style",
+         {"--frame", "2", "--hotspot", "1,2,3,4", "--hotspot-style", "Glow", "--image", "a.lumo"},
+         2,
+         "--hotspot-style Image"},
+        {"picture that is no picture",
+         {"--frame", "2", "--hotspot", "1,2,3,4", "--hotspot-style", "Image", "--image", "a.lumo"},
+         1,
+         "cannot be read"},
+        {"picture scaled to nothing",
+         {"--frame", "2", "--hotspot", "1,2,3,4", "--hotspot-style", "Image", "--image", "x.png",
+          "--image-scale", "0,50"},
+         2,
+         "W,H in percent"},
+        {"transparency past 100",
+         {"--frame", "2", "--hotspot", "1,2,3,4", "--hotspot-style", "Image", "--image", "x.png",
+          "--image-transparency", "101"},
+         2,
+         "0 to 100"},
+        {"fade without a picture",
+         {"--frame", "2", "--hotspot", "1,2,3,4", "--image-fade", "10,10"},
+         2,
+         "need --image"},
     };
     for (const SCase& c : cases) {
         std::vector<std::string> args = {"edit", "a.lumo"};

@@ -68,4 +68,42 @@ TEST_F(PublishOverlayCommandTest, BubbleSpeakingOnHoverPublishes) {
     }
 }
 
+// An image hotspot and the chapter index beside the picture, from `quillo edit` to the movie: the
+// stage grows by the index panel, and a missing picture is reported while the movie is made.
+TEST_F(PublishOverlayCommandTest, ImageHotspotAndIndexBesideThePicture) {
+    const std::string dir = m_dir.Path().string();
+    ASSERT_EQ(Run({"example", dir + "/ex"}), 0) << m_output;
+    const std::string project = dir + "/ex/example.lumo";
+    const std::string picture = dir + "/pointer #2.png";
+    ASSERT_EQ(Run({"frame", project, "1", picture}), 0) << m_output;
+    ASSERT_EQ(Run({"edit", project, "--frame", "2", "--hotspot", "10,10,40,30", "--hotspot-style",
+                   "Image", "--image", picture, "--image-scale", "10,10", "--chapter", "Start"}),
+              0)
+        << m_output;
+    ASSERT_EQ(Run({"edit", project, "--frame", "4", "--chapter", "Saving the file"}), 0)
+        << m_output;
+    // The page shows the movie at its stage width: the picture's, plus the panel beside it.
+    auto pageWidth = [&](const std::string& base, const std::string& where) {
+        EXPECT_EQ(
+            Run({"publish", project, "-o", dir + "/" + base, "--html", "--chapter-index", where}),
+            0)
+            << m_output;
+        std::ifstream in(dir + "/" + base + ".htm");
+        const std::string page{std::istreambuf_iterator<char>(in), {}};
+        const size_t at = page.find("width: min(");
+        return at == std::string::npos ? 0 : std::stoi(page.substr(at + 11));
+    };
+    EXPECT_EQ(pageWidth("over", "over"), 320);
+    EXPECT_GT(pageWidth("beside", "beside"), 320 + 40);
+
+    std::filesystem::remove(picture);
+    EXPECT_EQ(Run({"publish", project, "-o", dir + "/gone"}), 1) << m_output;
+    EXPECT_NE(m_output.find("picture of the hotspot on frame 2"), std::string::npos) << m_output;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/gone.swf")) << "the movie is still made";
+
+    EXPECT_EQ(Run({"publish", project, "-o", dir + "/bad", "--chapter-index", "left"}), 2)
+        << m_output;
+    EXPECT_NE(m_output.find("over or beside"), std::string::npos) << m_output;
+}
+
 }  // namespace

@@ -87,22 +87,6 @@ void SetBubble(CFrameInfo& frame, const std::u16string& text, int x, int y, uint
     frame.m_nPointerY = 0;
 }
 
-QImage ToImage(const std::vector<uint32_t>& picture, int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            row[x] = picture[size_t(y) * w + x] | 0xFF000000u;
-        }
-    }
-    return image;
-}
-
-int Worst(QRgb a, QRgb b) {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                     std::abs(qBlue(a) - qBlue(b))});
-}
-
 // A fresh recording whose frames show a soft pattern in `colour`, so that bodies and text stand
 // out from it.
 void Background(CMemoryRecording& rec, uint32_t colour) {
@@ -487,6 +471,90 @@ TEST_F(BubblePlayerTest, NavigatingBubblesMoveBetweenEachOther) {
     }
 }
 
+// A navigating bubble whose frame ends in a fade-out sends "next" to the start of the fade, so
+// that the fade is seen; a bubble shown until a chosen frame goes to that frame.
+TEST_F(BubbleMovieTest, NextLandsOnTheFadeOutOfTheBubblesFrame) {
+    if (const std::string missing = CSwfJudges::Missing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    struct SCase {
+        const char* name;
+        bool fades;
+        bool until;
+        int earlier;  // movie frames before the start of frame 3
+    };
+    const std::vector<SCase> cases = {{"fade-out, next frame", true, false, 3},
+                                      {"fade-out, shown until frame 2", true, true, 0},
+                                      {"no fade", false, false, 0}};
+    std::vector<int> next;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMemoryRecording rec(m_Dir.Path().string(), kW, kH);
+        for (int i = 0; i < 4; ++i) {
+            Background(rec, 0x204080 + 0x101010 * uint32_t(i));
+            CFrameInfo& frame = rec.Capture(0, 0, kW - 1, kH - 1, 100);
+            if (i == 1) {
+                SetBubble(frame, u"Fading step", 160, 100, kBubbleRound);
+                frame.m_bNavigation = 1;
+                // Frame 3 starts at the same place in every case.
+                if (c.fades) {
+                    frame.m_nFrameEffect = kEffectFadeOut;
+                    frame.m_nFrameEffectDuration = 30;
+                } else {
+                    frame.m_nDuration = 130;
+                }
+                frame.m_bBubbleShowUntil = c.until ? 1 : 0;
+                frame.m_nBubbleUntilFrame = 2;
+            }
+        }
+        ASSERT_TRUE(rec.Finish());
+        const SPublished pub = PublishMovie(rec, m_Prompter, m_Dir.File("fading"));
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        const std::vector<int> seeks =
+            SeekPositions(CSwfJudges::Parse(pub.movie).json["tags"].toArray());
+        ASSERT_FALSE(seeks.empty());
+        next.push_back(seeks.front() + c.earlier);
+    }
+    EXPECT_EQ(next[0], next[2]);
+    EXPECT_EQ(next[1], next[2]);
+}
+
+// Beside the picture the index panel's width takes part in choosing the units per pixel: a
+// picture 780 pixels wide stays at 20 units with the index over it, and goes to 10 with the
+// panel beside it.
+TEST_F(BubbleMovieTest, IndexBesideCountsInTheUnitsPerPixel) {
+    if (const std::string missing = CSwfJudges::Missing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    CMemoryRecording rec(m_Dir.Path().string(), 780, 40);
+    for (int i = 0; i < 2; ++i) {
+        rec.Fill(0, 0, 779, 39, 0x204080 + 0x404040 * uint32_t(i));
+        CFrameInfo& frame = rec.Capture(0, 0, 779, 39, 50);
+        frame.m_pChapter = i == 0 ? u"Opening the file" : u"Saving it";
+    }
+    ASSERT_TRUE(rec.Finish());
+    for (const bool beside : {false, true}) {
+        SCOPED_TRACE(beside ? "beside" : "over");
+        const SPublished pub =
+            PublishMovie(rec, m_Prompter, m_Dir.File("wide"), [beside](CPublishSettings& s) {
+                s.m_bControlBar = true;
+                s.m_bChapterIndex = true;
+                s.m_bChapterIndexBeside = beside;
+            });
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        const SJudgeRun parsed = CSwfJudges::Parse(pub.movie);
+        ExpectCleanParse(parsed);
+        // The judge reads the stage at 20 units per pixel.
+        const double width = parsed.json["header"].toObject()["widthPx"].toDouble();
+        if (beside) {
+            EXPECT_GT(width * 2, 800) << "the picture and the panel at 10 units per pixel";
+            EXPECT_LT(width, 780);
+        } else {
+            EXPECT_EQ(width, 780.0);
+        }
+    }
+}
+
 // A project with more chapters than the index holds lists the first 1024.
 TEST_F(BubbleMovieTest, ChapterIndexHoldsTheFirst1024Chapters) {
     const std::string missing = CSwfJudges::Missing();
@@ -534,7 +602,9 @@ TEST_F(BubbleMovieTest, ChapterIndexHoldsTheFirst1024Chapters) {
     EXPECT_EQ(withIndex - withoutIndex, 1024 + 1);
 }
 
-// Clicking a chapter in the open index seeks the movie to that chapter.
+// Clicking a chapter in the open index seeks the movie to that chapter, over the picture and
+// beside it. Beside it the index has a panel of its own in the index colour down the whole
+// stage, and the picture moves right by the panel's width.
 TEST_F(BubblePlayerTest, ChapterEntrySeeksToItsFrame) {
     CMemoryRecording rec(m_Dir.Path().string(), kW, kH);
     const uint32_t colours[] = {0x204080, 0x208040, 0x802040};
@@ -545,28 +615,55 @@ TEST_F(BubblePlayerTest, ChapterEntrySeeksToItsFrame) {
         frame.m_pChapter = titles[i];
     }
     ASSERT_TRUE(rec.Finish());
-    const SPublished pub =
-        PublishMovie(rec, m_Prompter, m_Dir.File("chapter seek"), [](CPublishSettings& s) {
-            s.m_bControlBar = true;
-            s.m_bChapterIndex = true;
-        });
-    ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
-    ExpectCleanParse(CSwfJudges::Parse(pub.movie));
     const CBubbleFont font(CLogFont::Default(), CLogFont::Default().m_nHeight);
     const int line = font.Height() + font.ExternalLeading();
-    // The open index sits at (10, 20) with a 5-pixel margin; the third title's middle.
-    char click[48];
-    std::snprintf(click, sizeof click, "%d,%d@0.30", 10 + 20, 20 + 5 + 2 * line + line / 2);
-    const std::string shots = m_Dir.File("shots");
-    const SJudgeRun rendered = CSwfJudges::Render(pub.movie, shots, "0.25,1.50", {click});
-    ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
-    KeepMovie("chapter-index", pub.movie, shots);
-    const QImage before(QString::fromStdString(ShotPath(shots, 0.25)));
-    const QImage after(QString::fromStdString(ShotPath(shots, 1.50)));
-    const QImage first = ToImage(rec.Picture(0), kW, kH);
-    const QImage last = ToImage(rec.Picture(2), kW, kH);
-    EXPECT_LT(Worst(before.pixel(kW - 8, kH - 8), first.pixel(kW - 8, kH - 8)), 8);
-    EXPECT_LT(Worst(after.pixel(kW - 8, kH - 8), last.pixel(kW - 8, kH - 8)), 8);
+    struct SCase {
+        const char* name;
+        bool beside;
+        int left, top;  // where the open index's panel starts on the stage
+    };
+    for (const SCase& c : {SCase{"over", false, 10, 20}, SCase{"beside", true, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        const SPublished pub =
+            PublishMovie(rec, m_Prompter, m_Dir.File(std::string("chapters ") + c.name),
+                         [&c](CPublishSettings& s) {
+                             s.m_bControlBar = true;
+                             s.m_bChapterIndex = true;
+                             s.m_bChapterIndexBeside = c.beside;
+                         });
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        const SJudgeRun parsed = CSwfJudges::Parse(pub.movie);
+        ExpectCleanParse(parsed);
+        const QJsonObject header = parsed.json["header"].toObject();
+        const int panel = header["widthPx"].toInt() - kW;
+        if (c.beside) {
+            EXPECT_GT(panel, 40) << "the stage is widened by the panel";
+        } else {
+            EXPECT_EQ(panel, 0);
+        }
+        // The third title's middle; the panel starts with a 5-pixel margin.
+        char click[48];
+        std::snprintf(click, sizeof click, "%d,%d@0.30", c.left + 20,
+                      c.top + 5 + 2 * line + line / 2);
+        const std::string shots = m_Dir.File(std::string("shots ") + c.name);
+        const SJudgeRun rendered = CSwfJudges::Render(pub.movie, shots, "0.25,1.50", {click});
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
+        KeepMovie(std::string("chapter-index-") + c.name, pub.movie, shots);
+        const QImage before(QString::fromStdString(ShotPath(shots, 0.25)));
+        const QImage after(QString::fromStdString(ShotPath(shots, 1.50)));
+        const QImage first = ToImage(rec.Picture(0), kW, kH);
+        const QImage last = ToImage(rec.Picture(2), kW, kH);
+        const int x = panel + kW - 8;
+        EXPECT_LT(Worst(before.pixel(x, kH - 8), first.pixel(kW - 8, kH - 8)), 8);
+        EXPECT_LT(Worst(after.pixel(x, kH - 8), last.pixel(kW - 8, kH - 8)), 8);
+        if (c.beside) {
+            // Below the titles, and beside the control bar under the picture.
+            const QRgb index = qRgb(0xE6, 0xEE, 0xF2);
+            for (const int y : {kH - 4, before.height() - 3}) {
+                EXPECT_LT(Worst(before.pixel(panel - 3, y), index), 8) << "panel at y " << y;
+            }
+        }
+    }
 }
 
 }  // namespace

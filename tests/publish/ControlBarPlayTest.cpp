@@ -113,11 +113,12 @@ protected:
     }
 
     // A movie of 100 frames of a tenth of a second each; frame `resync` starts a new segment.
-    // `edit` changes the settings further, `first` the first frame; `base` names the movie.
+    // `editSettings` changes the settings further, `editFrame` frame k (1-based); `name` names
+    // the movie.
     std::string PublishNumbered(int resync, int width = kW, int height = kH,
                                 bool startButton = false,
-                                const std::function<void(CPublishSettings&)>& edit = {},
-                                const std::function<void(CFrameInfo&)>& first = {},
+                                const std::function<void(CPublishSettings&)>& editSettings = {},
+                                const std::function<void(int, CFrameInfo&)>& editFrame = {},
                                 const std::string& name = "") {
         CMemoryRecording rec(m_dir.Path().string(), width, height);
         rec.Fill(0, 0, width - 1, height - 1, 0x80C0E0);
@@ -126,8 +127,8 @@ protected:
             CFrameInfo& frame = k == 1 ? rec.Capture(0, 0, width - 1, height - 1, 10)
                                        : rec.Capture(10, 10, 25 + 20 * (kBits - 1), 25, 10);
             frame.m_bResync = k == resync ? 1 : 0;
-            if (k == 1 && first) {
-                first(frame);
+            if (editFrame) {
+                editFrame(k, frame);
             }
         }
         EXPECT_TRUE(rec.Finish());
@@ -139,8 +140,8 @@ protected:
                 s.m_bControlBar = true;
                 s.m_bCreateWebPage = true;
                 s.m_nFrameRate = 10;
-                if (edit) {
-                    edit(s);
+                if (editSettings) {
+                    editSettings(s);
                 }
             });
         m_strError = pub.results.strError;
@@ -426,9 +427,11 @@ TEST_F(ControlBarPlayTest, TheBarKeepsItsSizeWhenThePageScalesTheMovie) {
 TEST_F(ControlBarPlayTest, TheStartButtonOverAZoomedFirstFrameKeepsItsSize) {
     const std::string url = PublishNumbered(
         0, kW, kH, true, {},
-        [](CFrameInfo& frame) {
-            frame.m_bZoom = 1;
-            frame.m_rcZoom = {80, 40, 239, 99};
+        [](int k, CFrameInfo& frame) {
+            if (k == 1) {
+                frame.m_bZoom = 1;
+                frame.m_rcZoom = {80, 40, 239, 99};
+            }
         },
         "zoomed start");
     const fs::path dir = m_dir.Path() / "zoomedStart";
@@ -495,4 +498,33 @@ TEST_F(ControlBarPlayTest, TheInformationButtonShowsThePanelPicture) {
                         "wait:0.5", "shot:stillPaused"});
     EXPECT_LE(shown["paused"], 12);
     EXPECT_EQ(shown["stillPaused"], shown["paused"]);
+}
+
+// With "secure_load" a "Flash Movie" hotspot shown from frame 20 to 40 locks the movie there
+// until the hotspot movie beside it has loaded: the movie plays on when the hotspot movie is
+// there, and is held at the hotspot's frames when it never comes.
+TEST_F(ControlBarPlayTest, LockedMovieWaitsForTheHotspotMovie) {
+    const std::string clip = WriteClip((m_dir.Path() / "clip #1.swf").string(), 10);
+    const std::string url = PublishNumbered(
+        0, kW, kH, false, [](CPublishSettings& s) { s.m_bSecureLoad = true; },
+        [&](int k, CFrameInfo& frame) {
+            if (k == 20) {
+                frame.m_bHotspot = 1;
+                frame.m_nHotspotStyle = kHotspotFlashMovie;
+                frame.m_rcHotspot = {200, 60, 240, 100};
+                frame.m_pszHotspotImage = clip;
+                frame.m_nImageWidthPct = 100;
+                frame.m_nImageHeightPct = 100;
+                frame.m_bHotspotShowUntil = 1;
+                frame.m_nHotspotUntilFrame = 40;
+            }
+        },
+        "locked");
+    auto loaded = Drive(url, m_dir.Path() / "loaded", {"wait:3", "shot:later"});
+    EXPECT_GT(loaded["later"], 25) << "the hotspot movie loaded and the movie went on";
+    fs::remove(clip);
+    auto held = Drive(url, m_dir.Path() / "held", {"wait:3", "shot:later"});
+    // The control sprite stops the movie within two frames of the lock.
+    EXPECT_GE(held["later"], 20);
+    EXPECT_LE(held["later"], 23) << "held at the hotspot's frames";
 }

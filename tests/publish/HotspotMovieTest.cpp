@@ -12,6 +12,7 @@
 #include <map>
 #include <utility>
 
+#include "editor/FrameOverlays.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/swf/SwfJudges.h"
@@ -29,18 +30,6 @@ struct SHotspotTimeline {
     int stopAt = -1;                       // frame whose script stops
     QJsonArray buttonActions;              // the release actions of the hotspot's button
 };
-
-void CollectDefinitions(const QJsonArray& tags, std::map<int, QJsonObject>& byId) {
-    for (const QJsonValue& value : tags) {
-        const QJsonObject tag = value.toObject();
-        if (tag.contains("id")) {
-            byId[tag["id"].toInt()] = tag;
-        }
-        if (tag.contains("tags")) {
-            CollectDefinitions(tag["tags"].toArray(), byId);
-        }
-    }
-}
 
 int AlphaOf(const QString& colour) {
     return colour.size() == 9 ? colour.mid(7, 2).toInt(nullptr, 16) : -1;
@@ -126,6 +115,73 @@ std::vector<QString> Pushed(const QJsonArray& actions) {
 bool HasOp(const QJsonArray& actions, const QString& op) {
     return std::any_of(actions.begin(), actions.end(),
                        [&](const QJsonValue& a) { return a.toObject()["op"].toString() == op; });
+}
+
+// The alpha multiplier of each placement of the hotspot sprite's first bitmap shape, frame by
+// frame (-1: not placed anew in that frame), and the frames whose scripts stop.
+struct SPictureTimeline {
+    std::vector<double> alphas;
+    std::vector<int> stops;
+    QJsonObject shape;   // the shape that shows the picture
+    QJsonObject bitmap;  // its bitmap
+};
+
+SPictureTimeline ReadPicture(const QJsonArray& tags) {
+    std::map<int, QJsonObject> byId;
+    CollectDefinitions(tags, byId);
+    SPictureTimeline out;
+    const QJsonObject sprite = byId[FindNamed(tags, "hot")["characterId"].toInt()];
+    out.alphas.push_back(-1);
+    for (const QJsonValue& value : sprite["tags"].toArray()) {
+        const QJsonObject tag = value.toObject();
+        const QString kind = tag["kind"].toString();
+        if (kind == "ShowFrame") {
+            out.alphas.push_back(-1);
+        } else if (kind == "PlaceObject" && !tag["move"].toBool()) {
+            const QJsonObject shape = byId[tag["characterId"].toInt()];
+            const QJsonArray fills = shape["fills"].toArray();
+            if (fills.isEmpty() || !fills[0].toObject().contains("bitmapId")) {
+                continue;
+            }
+            out.shape = shape;
+            out.bitmap = byId[fills[0].toObject()["bitmapId"].toInt()];
+            const QJsonObject cx = tag["colorTransform"].toObject();
+            out.alphas.back() = cx.contains("alphaMult") ? cx["alphaMult"].toDouble() : 1.0;
+        } else if (kind == "DoAction" && HasOp(tag["actions"].toArray(), "Stop")) {
+            out.stops.push_back(int(out.alphas.size()) - 1);
+        }
+    }
+    out.alphas.pop_back();
+    return out;
+}
+
+// A picture of 40 x 20 pixels: red on the left, blue on the right, a transparent top-left
+// corner of 6 x 6.
+std::string WritePicture(const std::string& path) {
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(QColor(220, 30, 30));
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            if (x >= 20) {
+                picture.setPixelColor(x, y, QColor(30, 40, 210));
+            } else if (x < 6 && y < 6) {
+                picture.setPixelColor(x, y, QColor(0, 0, 0, 0));
+            }
+        }
+    }
+    EXPECT_TRUE(picture.save(QString::fromStdString(path)));
+    return path;
+}
+
+// Makes the frame's hotspot an "Image" hotspot on (20, 30)-(120, 90) that shows `file`.
+void ShowPicture(CFrameInfo& f, const std::string& file, int16_t widthPct, int16_t heightPct,
+                 int16_t transparency) {
+    f.m_nHotspotStyle = kHotspotImage;
+    f.m_rcHotspot = {20, 30, 120, 90};
+    f.m_pszHotspotImage = file;
+    f.m_nImageWidthPct = widthPct;
+    f.m_nImageHeightPct = heightPct;
+    f.m_nImageTransparency = transparency;
 }
 
 class HotspotMovieTest : public ::testing::Test {
@@ -391,6 +447,186 @@ TEST_F(HotspotMovieTest, WaitingHotspotHoldsUntilClickedInside) {
         const SPictureDiff diff = Compare(shot, rec.Picture(s.frame), kW, kH);
         EXPECT_EQ(diff.nDiffering, 0) << s.file << " should show frame " << s.frame + 1;
     }
+}
+
+// An "Image" hotspot shows its picture at the rectangle's corner in its size: faded in over
+// half a second, held at its transparency while the frame lasts, then faded out over 0.3 s by
+// the frames after it, which the movie starts when the hotspot's time is over.
+TEST_F(HotspotMovieTest, ImagePictureFadesInHoldsAndFadesOut) {
+    const std::string file = WritePicture(m_Dir.File("pointer #1.png"));
+    Record([&](CFrameInfo& f) {
+        ShowPicture(f, file, 200, 100, 25);
+        f.m_nImageFadeIn = 50;
+        f.m_nImageFadeOut = 30;
+    });
+    const QJsonArray tags = PublishAndParse("image");
+    const SPictureTimeline t = ReadPicture(tags);
+    ASSERT_FALSE(t.bitmap.isEmpty()) << "no picture in the hotspot sprite";
+    EXPECT_EQ(t.bitmap["width"].toInt(), 40);
+    EXPECT_EQ(t.bitmap["height"].toInt(), 20);
+    // Twice as wide at 20 units per pixel, from the rectangle's corner.
+    const QJsonObject bounds = t.shape["bounds"].toObject();
+    EXPECT_EQ(bounds["xMin"].toInt(), 20 * 20);
+    EXPECT_EQ(bounds["yMin"].toInt(), 30 * 20);
+    EXPECT_NEAR(bounds["xMax"].toInt() - bounds["xMin"].toInt(), 80 * 20, 1);
+    EXPECT_NEAR(bounds["yMax"].toInt() - bounds["yMin"].toInt(), 20 * 20, 1);
+    // 10 frames a second: five fade-in steps, the held frame, three fade-out steps.
+    ASSERT_GE(t.alphas.size(), 9u);
+    const double full = 0.75;
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_NEAR(t.alphas[k], full * (k + 1) / 6, 0.01) << "fade-in frame " << k;
+    }
+    EXPECT_NEAR(t.alphas[5], full, 0.01);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(t.alphas[6 + k], full * (3 - k) / 4, 0.01) << "fade-out frame " << k;
+    }
+    EXPECT_EQ(t.stops, (std::vector<int>{5, 9})) << "held, then gone";
+    // Where the frame ends the main timeline sends the sprite into its fade-out.
+    bool fadesOut = false;
+    for (const QJsonValue& value : tags) {
+        const QJsonArray actions = value.toObject()["actions"].toArray();
+        for (int i = 0; i + 1 < actions.size(); ++i) {
+            const QJsonObject a = actions[i].toObject();
+            const QJsonObject b = actions[i + 1].toObject();
+            fadesOut = fadesOut || (a["op"].toString() == "SetTarget" &&
+                                    a["targetName"].toString().startsWith("hot") &&
+                                    b["op"].toString() == "GotoFrame" && b["frame"].toInt() == 6);
+        }
+    }
+    EXPECT_TRUE(fadesOut);
+}
+
+// A picture that cannot be read is a line of the publish error text; the movie is made and the
+// hotspot's button still acts.
+TEST_F(HotspotMovieTest, UnreadablePictureIsReportedAndTheButtonStillActs) {
+    std::ofstream(m_Dir.File("broken.png"), std::ios::binary) << "not a picture";
+    for (const std::string& file : {m_Dir.File("gone.png"), m_Dir.File("broken.png")}) {
+        SCOPED_TRACE(file);
+        Record([&](CFrameInfo& f) {
+            f.m_nHotspotStyle = kHotspotImage;
+            f.m_rcHotspot = {20, 20, 60, 60};
+            f.m_pszHotspotImage = file;
+            f.m_bHotspotGoto = 1;
+            f.m_nHotspotGotoFrame = 4;
+        });
+        const SPublished pub = Publish(*m_pRec, m_Prompter, m_Dir.File("broken"),
+                                       [](CPublishSettings& s) { s.m_bCreateWebPage = false; });
+        EXPECT_NE(pub.results.strError.find("picture of the hotspot on frame 2"), std::string::npos)
+            << pub.results.strError;
+        EXPECT_NE(pub.results.strError.find(file), std::string::npos) << pub.results.strError;
+        const SJudgeRun parsed = CSwfJudges::Parse(pub.movie);
+        ExpectCleanParse(parsed);
+        const QJsonArray tags = parsed.json["tags"].toArray();
+        EXPECT_TRUE(ReadPicture(tags).bitmap.isEmpty());
+        EXPECT_EQ(SeekPositions(tags).size(), 1u) << "the button's seek";
+    }
+}
+
+// Shown in the player, the picture looks as the editor draws it over the frame.
+TEST_F(HotspotMovieTest, ImageHotspotShowsAsTheEditorDrawsIt) {
+    const std::string file = WritePicture(m_Dir.File("pointer.png"));
+    CMemoryRecording& rec = Record([&](CFrameInfo& f) {
+        ShowPicture(f, file, 200, 200, 40);
+        f.m_nImageFadeIn = 20;
+        f.m_nDuration = 0;
+    });
+    PublishAndParse("shown");
+    const std::string shots = m_Dir.File("image shots");
+    const SJudgeRun rendered = CSwfJudges::Render(m_strMovie, shots, "1.50");
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
+    const QImage shot = QImage(QString::fromStdString(shots + "/shot-1.50.png"))
+                            .convertToFormat(QImage::Format_RGB32);
+    QImage drawn = ToImage(rec.Picture(1), kW, kH);
+    DrawFrameOverlays(rec.Project(), *rec.Project().FrameAt(1), drawn);
+    // Inside the picture, away from the colour edges and the editor's dashed marker.
+    struct SPoint {
+        int x, y;
+        const char* what;
+    };
+    for (const SPoint& p : {SPoint{27, 38, "transparent corner"}, SPoint{45, 55, "red half"},
+                            SPoint{90, 50, "blue half"}, SPoint{70, 80, "red half, lower"},
+                            SPoint{140, 100, "beside the picture"}}) {
+        EXPECT_LT(Worst(shot.pixel(p.x, p.y), drawn.pixel(p.x, p.y)), 8)
+            << p.what << " at " << p.x << "," << p.y;
+    }
+}
+
+// A hotspot whose target the user did not choose (the next frame) lands on the start of the
+// fade-out that ends its frame, so that the fade is seen; a chosen target lands on its frame.
+TEST_F(HotspotMovieTest, UnchosenTargetLandsOnTheFadeOut) {
+    struct SCase {
+        const char* name;
+        bool fades;
+        bool chosen;
+        int earlier;  // movie frames before the start of frame 3
+    };
+    // Frame 2 fades out over 0.3 s: three movie frames at 10 a second.
+    const std::vector<SCase> cases = {{"next frame after a fade-out", true, false, 3},
+                                      {"chosen frame after a fade-out", true, true, 0},
+                                      {"next frame without a fade", false, false, 0}};
+    int frameThree = 0;
+    {
+        Record([](CFrameInfo& f) {
+            f.m_nHotspotStyle = kHotspotMouse;
+            f.m_rcHotspot = {20, 20, 60, 60};
+            f.m_nFrameEffect = kEffectFadeOut;
+            f.m_nFrameEffectDuration = 30;
+            f.m_bHotspotGoto = 1;
+            f.m_nHotspotGotoFrame = 3;
+        });
+        const std::vector<int> seeks = SeekPositions(PublishAndParse("fade"));
+        ASSERT_EQ(seeks.size(), 1u);
+        frameThree = seeks[0];
+    }
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record([&](CFrameInfo& f) {
+            f.m_nHotspotStyle = kHotspotMouse;
+            f.m_rcHotspot = {20, 20, 60, 60};
+            if (c.fades) {
+                f.m_nFrameEffect = kEffectFadeOut;
+                f.m_nFrameEffectDuration = 30;
+            } else {
+                f.m_nDuration = 80;  // as long as with the fade
+            }
+            f.m_bHotspotGoto = c.chosen ? 1 : 0;
+            f.m_nHotspotGotoFrame = 3;
+        });
+        const std::vector<int> seeks = SeekPositions(PublishAndParse("fade"));
+        ASSERT_EQ(seeks.size(), 1u);
+        EXPECT_EQ(seeks[0], frameThree - c.earlier);
+    }
+}
+
+// With "secure_load" a "Flash Movie" hotspot locks the control sprite, which holds the movie
+// until the hotspot movie has loaded more than two frames. A hotspot movie of two frames, which
+// could never release the lock, does not lock.
+TEST_F(HotspotMovieTest, SecureLoadLocksForHotspotMoviesThatCanRelease) {
+    const std::string shortClip = WriteClip(m_Dir.File("short.swf"), 2);
+    const std::string clip = WriteClip(m_Dir.File("clip.swf"), 10);
+    auto publish = [&](bool secure, const std::string& file) {
+        Record([&](CFrameInfo& f) {
+            f.m_nHotspotStyle = kHotspotFlashMovie;
+            f.m_rcHotspot = {20, 20, 60, 60};
+            f.m_pszHotspotImage = file;
+        });
+        const SPublished pub =
+            Publish(*m_pRec, m_Prompter, m_Dir.File("locked"), [secure](CPublishSettings& s) {
+                s.m_bCreateWebPage = false;
+                s.m_bControlBar = true;
+                s.m_bSecureLoad = secure;
+            });
+        EXPECT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        return PushedTexts(CSwfJudges::Parse(pub.movie).json["tags"].toArray());
+    };
+    auto pushes = [](const std::vector<QString>& texts, const QString& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_FALSE(pushes(publish(false, clip), "/control:locked"));
+    EXPECT_FALSE(pushes(publish(true, shortClip), "/control:locked"));
+    const std::vector<QString> locked = publish(true, clip);
+    EXPECT_TRUE(pushes(locked, "/control:locked_movie"));
+    EXPECT_TRUE(pushes(locked, "/control:locked"));
 }
 
 // A hotspot movie goes beside the published movie and is loaded by that name, never by the

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "swf/SwfColor.h"
+#include "swf/SwfMovie.h"
+#include "swf/SwfShapeObject.h"
+
 CMemoryRecording::CMemoryRecording(const std::string& dir, int width, int height)
     : m_nWidth(width), m_nHeight(height), m_Screen(size_t(width) * height, 0) {
     m_Stream.Begin(m_Project, dir, width, height, true);
@@ -106,6 +110,38 @@ SPictureDiff Compare(const QImage& shot, const std::vector<uint32_t>& picture, i
     return diff;
 }
 
+std::string WriteClip(const std::string& path, uint32_t frames) {
+    CSwfMovie movie;
+    movie.SetStageSize(40 * 20, 40 * 20);
+    movie.SetFrameRate(10);
+    std::vector<std::unique_ptr<CSwfRectangle>> bars;
+    for (uint32_t i = 0; i < frames; ++i) {
+        auto bar = std::make_unique<CSwfRectangle>(0, 0, 40 * 20 - 1, int32_t(i + 1) * 80 - 1);
+        bar->SetFillColor(CSwfColor(255, 255, 255, 255));
+        bar->SetLineWidth(0);
+        movie.GetFrame(i).AddObject(*bar);
+        bars.push_back(std::move(bar));
+    }
+    EXPECT_TRUE(movie.Save(path)) << movie.Error();
+    return path;
+}
+
+QImage ToImage(const std::vector<uint32_t>& picture, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            row[x] = picture[size_t(y) * w + x] | 0xFF000000u;
+        }
+    }
+    return image;
+}
+
+int Worst(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
 void ExpectCleanParse(const SJudgeRun& parsed) {
     ASSERT_EQ(parsed.exitCode, 0) << parsed.output;
     ASSERT_TRUE(parsed.json.contains("header")) << "the report was not read";
@@ -116,6 +152,38 @@ void ExpectCleanParse(const SJudgeRun& parsed) {
                      text.contains("raw", Qt::CaseInsensitive))
             << text.toStdString();
     }
+}
+
+void CollectDefinitions(const QJsonArray& tags, std::map<int, QJsonObject>& byId) {
+    for (const QJsonValue& value : tags) {
+        const QJsonObject tag = value.toObject();
+        if (tag.contains("id")) {
+            byId[tag["id"].toInt()] = tag;
+        }
+        if (tag.contains("tags")) {
+            CollectDefinitions(tag["tags"].toArray(), byId);
+        }
+    }
+}
+
+std::vector<int> SeekPositions(const QJsonArray& tags) {
+    std::map<int, QJsonObject> byId;
+    CollectDefinitions(tags, byId);
+    std::vector<int> out;
+    for (const auto& [id, tag] : byId) {
+        for (const QJsonValue& c : tag["conditionActions"].toArray()) {
+            bool next = false;
+            for (const QJsonValue& a : c.toObject()["actions"].toArray()) {
+                for (const QJsonValue& v : a.toObject()["values"].toArray()) {
+                    if (next) {
+                        out.push_back(v.isString() ? v.toString().toInt() : v.toInt());
+                    }
+                    next = v.toString() == "/control:position";
+                }
+            }
+        }
+    }
+    return out;
 }
 
 std::vector<QString> PushedTexts(const QJsonArray& tags) {

@@ -4,8 +4,10 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +69,11 @@ SPublished Publish(CMemoryRecording& recording, CScriptedPrompter& prompter,
 // The structural judge accepted the movie, read every tag and warned of nothing unknown.
 void ExpectCleanParse(const SJudgeRun& parsed);
 
+// The definitions of the movie, sprites included, by character id.
+void CollectDefinitions(const QJsonArray& tags, std::map<int, QJsonObject>& byId);
+// The seeks of every button in the movie: the values pushed for "/control:position".
+std::vector<int> SeekPositions(const QJsonArray& tags);
+
 // The texts pushed by the movie's scripts, sprites included, in tag order.
 std::vector<QString> PushedTexts(const QJsonArray& tags);
 
@@ -77,3 +84,11 @@ struct SPictureDiff {
 };
 SPictureDiff Compare(const QImage& shot, const std::vector<uint32_t>& picture, int width,
                      int height);
+
+// A movie of `frames` frames, a white bar growing in each, at `path`; returns the path.
+std::string WriteClip(const std::string& path, uint32_t frames);
+
+// A compositor picture as an image.
+QImage ToImage(const std::vector<uint32_t>& picture, int w, int h);
+// The largest difference of one channel between two pixels.
+int Worst(QRgb a, QRgb b);

@@ -1,0 +1,13 @@
+// Picture files shown in the movie (the information panel, image hotspots): PNG, JPEG, GIF or
+// BMP read with the toolkit's image reader and turned into a 32-bit lossless bitmap.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class CSwfDefineBitsLossless;
+
+// The picture of `path` as a bitmap with its own transparency, or null with `why` set when the
+// file cannot be read as a picture or is too large for a movie bitmap.
+std::unique_ptr<CSwfDefineBitsLossless> LoadPictureBitmap(const std::string& path,
+                                                          std::string& why);
