@@ -180,9 +180,8 @@ void CControlBarStep::LoadInfoPicture() {
     std::string why;
     m_pInfoBitmap = LoadPictureBitmap(path, why);
     if (!m_pInfoBitmap) {
-        m_context.strErrors += "The information panel picture " + path + " is left out (" + why +
-                               "); the movie has no information button
-                               ";
+        m_context.strErrors += "The information panel picture " + path + " cannot be used (" + why +
+                               "); the movie has no information button\n";
     }
 }
 
