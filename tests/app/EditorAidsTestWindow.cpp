@@ -39,6 +39,7 @@
 #include "tests/app/WindowTestWaits.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestKeySyms.h"
 #include "tests/support/TestKeyboard.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/XTestInput.h"
@@ -49,11 +50,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace keysym;
-constexpr xcb_keysym_t kShift = 0xffe1;
-constexpr xcb_keysym_t kLeft = 0xff51;
-constexpr xcb_keysym_t kRight = 0xff53;
-constexpr xcb_keysym_t kHome = 0xff50;
-constexpr xcb_keysym_t kReturn = 0xff0d;
+using namespace testkeys;
 
 std::vector<std::string> Lines(const std::string& path) {
     std::ifstream in(path);

@@ -40,6 +40,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HttpGet.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestKeySyms.h"
 #include "tests/support/TestKeyboard.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/XTestInput.h"
@@ -50,10 +51,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace keysym;
-constexpr xcb_keysym_t kShift = 0xffe1;
-constexpr xcb_keysym_t kReturn = 0xff0d;
-constexpr xcb_keysym_t kEscape = 0xff1b;
-constexpr xcb_keysym_t kEnd = 0xff57;
+using namespace testkeys;
 
 class PublishTestWindow : public ::testing::Test {
 protected:
