@@ -31,6 +31,7 @@
 #include "project/model/DemoProject.h"
 #include "publish/package/PackageText.h"
 #include "tests/app/TestStartup.h"
+#include "tests/app/WindowTestInput.h"
 #include "tests/app/WindowTestWaits.h"
 #include "tests/publish/PageCheck.h"
 #include "tests/support/ChildProcess.h"
@@ -46,7 +47,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace keysym;
-constexpr xcb_keysym_t kShift = 0xffe1;
 constexpr const char* kBubbleText = "Hello road";
 
 // Whether a placement named `prefix` followed by a number is in the movie, in a sprite or not.
@@ -125,25 +125,9 @@ protected:
         return files == 2 && fs::exists(m_dir.File("runtime/quillo-recorder"));
     }
 
-    void Press(std::initializer_list<xcb_keysym_t> keys) {
-        m_keyboard.Press(keys);
-        Settle(60);
-    }
-    void Type(const std::string& text) {
-        for (char c : text) {
-            if (c >= 'A' && c <= 'Z') {
-                Press({kShift, static_cast<xcb_keysym_t>(c - 'A' + 'a')});
-            } else {
-                Press({static_cast<xcb_keysym_t>(static_cast<unsigned char>(c))});
-            }
-        }
-    }
-    void ClickAt(const QPoint& global) {
-        m_mouse.MoveTo(global.x(), global.y());
-        m_mouse.Click(1);
-        m_mouse.Sync();
-        Settle();
-    }
+    void Press(std::initializer_list<xcb_keysym_t> keys) { PressAndSettle(m_keyboard, keys); }
+    void Type(const std::string& text) { TypeAndSettle(m_keyboard, text); }
+    void ClickAt(const QPoint& global) { ClickAndSettle(m_mouse, global); }
 
     QImage QuilloFrame(const std::string& project, uint32_t n, bool overlays) {
         const std::string png =
