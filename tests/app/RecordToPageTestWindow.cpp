@@ -30,6 +30,7 @@
 #include "platform/ScriptedPrompter.h"
 #include "project/model/DemoProject.h"
 #include "publish/package/PackageText.h"
+#include "tests/app/ProgramTestEnv.h"
 #include "tests/app/TestStartup.h"
 #include "tests/app/WindowTestInput.h"
 #include "tests/app/WindowTestWaits.h"
@@ -102,19 +103,6 @@ protected:
         }
     }
 
-    // The recording program's own home, settings and temporary folders.
-    std::vector<std::string> RecorderEnv() const {
-        const std::string home = m_dir.File("home");
-        return {"HOME=" + home,
-                "XDG_CONFIG_HOME=" + home + "/.config",
-                "XDG_DOCUMENTS_DIR=",
-                "QUILLO_SETTINGS_DIR=",
-                "TMPDIR=" + m_dir.File("rectmp"),
-                "XDG_RUNTIME_DIR=" + m_dir.File("runtime"),
-                "QT_QPA_PLATFORM=xcb",
-                "DISPLAY=" + m_server.Display(),
-                "ASAN_OPTIONS=detect_leaks=0"};
-    }
     // The recording has made its two capture files and the program listens for commands.
     bool Recording() const {
         int files = 0;
@@ -154,8 +142,8 @@ TEST_F(RecordToPageTestWindow, ARecordingEditedAndPublishedPlaysItsBubbleAndHots
         SpawnProgram({QUILLO_SCENE_BIN, "--display", m_server.Display(), "--seconds", "120"}, {});
     ASSERT_GT(m_scene, 0);
     const std::string project = m_dir.File("road demo #1.lumo");
-    const pid_t recorder =
-        SpawnProgram({QUILLOMATIC_BIN, "/r:" + project, "/s:20,10,260,330"}, RecorderEnv());
+    const pid_t recorder = SpawnProgram({QUILLOMATIC_BIN, "/r:" + project, "/s:20,10,260,330"},
+                                        ProgramTestEnv(m_dir, "rectmp", m_server.Display()));
     ASSERT_GT(recorder, 0);
     ASSERT_TRUE(Until([&] { return Recording(); }, 20000)) << "the recording did not start";
     // The scene changes every 100 ms; three seconds of it make a few dozen frames.
