@@ -206,6 +206,7 @@ QWidget* CMainWindow::BuildProjectView() {
     pRow->addStretch(1);
     pRow->addWidget(new QLabel("Frame duration (1/100 s):", pView));
     m_pDurationEdit = new QSpinBox(pView);
+    m_pDurationEdit->setObjectName("frameDuration");
     m_pDurationEdit->setRange(0, kMaxFrameDuration);
     connect(m_pDurationEdit, &QSpinBox::valueChanged, this, [this](int value) {
         if (!m_bUpdating) {

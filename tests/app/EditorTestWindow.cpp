@@ -39,6 +39,7 @@
 #include "project/model/DemoProject.h"
 #include "sound/WavFile.h"
 #include "tests/app/TestStartup.h"
+#include "tests/app/WindowTestInput.h"
 #include "tests/app/WindowTestProject.h"
 #include "tests/app/WindowTestWaits.h"
 #include "tests/support/ChildProcess.h"
@@ -80,25 +81,9 @@ protected:
         return startup;
     }
 
-    void Press(std::initializer_list<xcb_keysym_t> keys) {
-        m_keyboard.Press(keys);
-        Settle(60);
-    }
-    void Type(const std::string& text) {
-        for (char c : text) {
-            if (c >= 'A' && c <= 'Z') {
-                Press({kShift, static_cast<xcb_keysym_t>(c - 'A' + 'a')});
-            } else {
-                Press({static_cast<xcb_keysym_t>(static_cast<unsigned char>(c))});
-            }
-        }
-    }
-    void ClickAt(const QPoint& global) {
-        m_mouse.MoveTo(global.x(), global.y());
-        m_mouse.Click(1);
-        m_mouse.Sync();
-        Settle();
-    }
+    void Press(std::initializer_list<xcb_keysym_t> keys) { PressAndSettle(m_keyboard, keys); }
+    void Type(const std::string& text) { TypeAndSettle(m_keyboard, text); }
+    void ClickAt(const QPoint& global) { ClickAndSettle(m_mouse, global); }
     void Click(QWidget* pWidget) {
         ASSERT_NE(pWidget, nullptr);
         ClickAt(pWidget->mapToGlobal(pWidget->rect().center()));

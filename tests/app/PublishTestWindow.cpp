@@ -35,6 +35,7 @@
 #include "project/model/DemoProject.h"
 #include "settings/SettingsFiles.h"
 #include "tests/app/TestStartup.h"
+#include "tests/app/WindowTestInput.h"
 #include "tests/app/WindowTestProject.h"
 #include "tests/app/WindowTestWaits.h"
 #include "tests/support/ChildProcess.h"
@@ -122,25 +123,9 @@ protected:
         return *m_pWindow;
     }
 
-    void Press(std::initializer_list<xcb_keysym_t> keys) {
-        m_pKeyboard->Press(keys);
-        Settle(60);
-    }
-    void Type(const std::string& text) {
-        for (char c : text) {
-            if (c >= 'A' && c <= 'Z') {
-                Press({kShift, static_cast<xcb_keysym_t>(c - 'A' + 'a')});
-            } else {
-                Press({static_cast<xcb_keysym_t>(static_cast<unsigned char>(c))});
-            }
-        }
-    }
-    void ClickAt(const QPoint& global) {
-        m_pMouse->MoveTo(global.x(), global.y());
-        m_pMouse->Click(1);
-        m_pMouse->Sync();
-        Settle();
-    }
+    void Press(std::initializer_list<xcb_keysym_t> keys) { PressAndSettle(*m_pKeyboard, keys); }
+    void Type(const std::string& text) { TypeAndSettle(*m_pKeyboard, text); }
+    void ClickAt(const QPoint& global) { ClickAndSettle(*m_pMouse, global); }
     void Click(QWidget* pWidget) {
         ASSERT_NE(pWidget, nullptr);
         ClickAt(pWidget->mapToGlobal(pWidget->rect().center()));

@@ -17,6 +17,7 @@
 #include "project/file/ProjectFile.h"
 #include "project/model/Chapter.h"
 #include "project/model/DemoProject.h"
+#include "tests/app/ProgramTestEnv.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestKeyboard.h"
@@ -55,16 +56,7 @@ protected:
     }
 
     std::vector<std::string> Env() const {
-        const std::string home = m_dir.File("home");
-        return {"HOME=" + home,
-                "XDG_CONFIG_HOME=" + home + "/.config",
-                "XDG_DOCUMENTS_DIR=",
-                "QUILLO_SETTINGS_DIR=",
-                "TMPDIR=" + m_dir.File("tmp"),
-                "XDG_RUNTIME_DIR=" + m_dir.File("runtime"),
-                "QT_QPA_PLATFORM=xcb",
-                "DISPLAY=" + m_server.Display(),
-                "ASAN_OPTIONS=detect_leaks=0"};
+        return ProgramTestEnv(m_dir, "tmp", m_server.Display());
     }
 
     pid_t StartProgram(const std::vector<std::string>& args) {

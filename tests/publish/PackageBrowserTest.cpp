@@ -11,6 +11,7 @@
 
 #include "platform/LocalHttpServer.h"
 #include "publish/package/PackageText.h"
+#include "tests/publish/PageCheck.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/publish/ScormJudge.h"
 #include "tests/support/TempDir.h"
@@ -23,35 +24,6 @@ namespace {
 constexpr int kW = 160;
 constexpr int kH = 120;
 constexpr const char* kBase = "My demo #1";
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
-struct SPageRun {
-    int exitCode = -1;
-    QJsonObject json;
-};
-
-// Runs PageCheck.mjs on `url`; the player's picture goes to `shot`.
-SPageRun CheckPage(const std::string& url, const fs::path& shot, const std::string& extra = {}) {
-    const fs::path report = shot.parent_path() / (shot.stem().string() + ".json");
-    const std::string command =
-        "node " + Quote(std::string(QUILLO_SOURCE_DIR) + "/tests/publish/PageCheck.mjs") + " " +
-        Quote(url) + " " + Quote(shot.string()) + " " + extra + " > " + Quote(report.string()) +
-        " 2>/dev/null";
-    SPageRun run;
-    const int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(report);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    run.json = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-    return run;
-}
 
 // With QUILLO_KEEP_SHOTS set, the screenshots are copied there for a look.
 void Keep(const fs::path& shot) {
