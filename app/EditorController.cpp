@@ -37,6 +37,7 @@
 #include "project/model/FrameTiming.h"
 #include "project/model/Hotspot.h"
 #include "project/model/TalkBubble.h"
+#include "settings/SettingsFiles.h"
 #include "sound/speech/PulseSpeechOutput.h"
 #include "sound/speech/SpeechService.h"
 
@@ -366,6 +367,13 @@ void CEditorController::EditFrame(const QString& what, CFrameInfo& frame,
     }
     const CFrameRecord before = frame;
     change(frame);
+    // A frame whose hotspot now waits for a click stops the movie (duration 0), and a bubble's
+    // text lengthens its frame to the reading time, unless the user chose the duration.
+    const CAppSettings& app = m_window.Settings().m_settings;
+    const SReadingTimeSettings reading{float(app.m_fDelayScale), app.m_nDelayMinimum};
+    if (ProposedDuration(before, reading) != ProposedDuration(frame, reading)) {
+        ApplyProposedDuration(frame, reading);
+    }
     Record(what, frame, before, nMergeId);
 }
 

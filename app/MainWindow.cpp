@@ -523,6 +523,9 @@ void CMainWindow::SetShownDuration(int32_t nHundredths) {
     }
     StopPlaying();
     pFrame->m_nDuration = nHundredths;
+    // The user's duration stays when the bubble or hotspot changes later.
+    pFrame->m_nUserDuration = nHundredths;
+    pFrame->m_bCustomDuration = 1;
     SetModified(true);
     UpdateFrameInfo();
 }

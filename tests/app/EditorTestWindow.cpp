@@ -250,9 +250,13 @@ TEST_F(EditorTestWindow, AuthoredOverlaysAreSavedUndoneAndShownAgain) {
     Press({kControl, 's'});
     ASSERT_TRUE(Until([&] { return !window.isWindowModified(); }));
 
-    // No key press changed a duration.
-    for (uint32_t i = 0; i < durations.size(); ++i) {
-        EXPECT_EQ(p.FrameAt(i)->m_nDuration, durations[i]) << i;
+    // No key press changed a duration; the bubble's frame shows for the shortest reading time
+    // (3 s) and the frame whose hotspot waits for a click stays until it is clicked.
+    std::vector<int> shown = durations;
+    shown[1] = 300;
+    shown[2] = 0;
+    for (uint32_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(p.FrameAt(i)->m_nDuration, shown[i]) << i;
     }
 
     // The saved file holds exactly the edits.

@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSpinBox>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -177,13 +176,9 @@ TEST_F(RecordToPageTestWindow, ARecordingEditedAndPublishedPlaysItsBubbleAndHots
     Press({kAlt, 'h'});
     ASSERT_TRUE(Until([&] { return first.HasHotspot(); }));
     ASSERT_TRUE(first.HotspotWaitsForClick());
-    // The frame's duration typed as 0: the movie stays there until the hotspot is clicked.
-    auto* pDuration = window.findChild<QSpinBox*>("frameDuration");
-    ASSERT_NE(pDuration, nullptr);
-    ClickAt(pDuration->mapToGlobal(pDuration->rect().center()));
-    Press({kControl, 'a'});
-    Type("0");
-    ASSERT_TRUE(Until([&] { return first.m_nDuration == 0; })) << first.m_nDuration;
+    // A hotspot that waits for a click gives its frame the duration 0: the movie stays there
+    // until the hotspot is clicked.
+    EXPECT_EQ(first.m_nDuration, 0);
     Press({kControl, 's'});
     ASSERT_TRUE(Until([&] { return !window.isWindowModified(); }, 20000)) << prompter.Transcript();
 
