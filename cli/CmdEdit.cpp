@@ -1,6 +1,9 @@
 // `quillo edit FILE.lumo --frame N ...`: puts a talk bubble, a hotspot (with the picture or movie
-// file of an "Image" or "Flash Movie" hotspot) or a chapter heading on one frame without the
-// desktop program and saves the project in place. Every value is checked
+// file of an "Image" or "Flash Movie" hotspot), a chapter heading or a sound on one frame without
+// the desktop program and saves the project in place. A sound (`--sound FILE`, on frame 1 unless
+// --frame says otherwise) plays synchronised over the frames it lasts, or with --background as
+// the background sound from that frame on (--loop repeats it); --volume sets its volume in
+// percent. Every value is checked
 // before the project is touched, so a refused edit leaves the file as it was.
 #include <QImageReader>
 #include <QSize>
@@ -9,6 +12,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -23,8 +27,10 @@
 #include "project/model/Chapter.h"
 #include "project/model/DemoProject.h"
 #include "project/model/Hotspot.h"
+#include "project/model/SoundSync.h"
 #include "project/model/StyleNames.h"
 #include "project/model/TalkBubble.h"
+#include "sound/SoundFile.h"
 
 namespace {
 
@@ -130,6 +136,11 @@ struct SEdit {
     std::optional<int32_t> imageTransparency;        // percent
     std::optional<std::vector<int32_t>> imageFade;   // in and out, 1/100 s
     QSize imageSize;                                 // the picture's own size
+    std::optional<std::string> sound;                // the frame's sound file
+    bool background = false;
+    bool loop = false;
+    std::optional<int32_t> volume;  // percent
+    int64_t nSoundLengthMs = 0;     // the sound's own length, read before the project is touched
 };
 
 // A number within [lo, hi], or nothing.
@@ -255,6 +266,20 @@ std::string ParseArgs(std::span<const std::string> args, SEdit& edit) {
                 return "--image-fade takes IN,OUT in 1/100 s from 0 to " +
                        std::to_string(kMaxImageFade) + ", not '" + v + "'";
             }
+        } else if (a == "--sound") {
+            if (!hasValue || args[i + 1].empty()) {
+                return "--sound needs a file";
+            }
+            edit.sound = args[++i];
+        } else if (a == "--background") {
+            edit.background = true;
+        } else if (a == "--loop") {
+            edit.loop = true;
+        } else if (a == "--volume") {
+            const std::string v = hasValue ? args[++i] : std::string();
+            if (!(edit.volume = ParseRange(v, 0, 100))) {
+                return "--volume takes a percentage from 0 to 100, not '" + v + "'";
+            }
         } else {
             return "unknown option '" + a + "'";
         }
@@ -262,8 +287,17 @@ std::string ParseArgs(std::span<const std::string> args, SEdit& edit) {
     if (edit.file.empty()) {
         return "missing the project file";
     }
+    if (!edit.frame && edit.sound) {
+        edit.frame = 1;
+    }
     if (!edit.frame) {
         return "missing --frame N";
+    }
+    if ((edit.background || edit.loop || edit.volume) && !edit.sound) {
+        return "--background, --loop and --volume need --sound";
+    }
+    if (edit.sound && edit.sound->size() > size_t(std::numeric_limits<int16_t>::max())) {
+        return "the file name of --sound is too long";
     }
     if (actions > 1) {
         return "--goto, --url and --stop exclude one another";
@@ -294,8 +328,8 @@ std::string ParseArgs(std::span<const std::string> args, SEdit& edit) {
     if (edit.bubble && edit.bubble->empty()) {
         return "--bubble needs text";
     }
-    if (!edit.bubble && !edit.hotspot && !edit.chapter) {
-        return "nothing to change: give --bubble, --hotspot or --chapter";
+    if (!edit.bubble && !edit.hotspot && !edit.chapter && !edit.sound) {
+        return "nothing to change: give --bubble, --hotspot, --chapter or --sound";
     }
     return {};
 }
@@ -335,6 +369,9 @@ std::string CheckAgainstProject(const SEdit& edit, const CDemoProject& project) 
     }
     if (edit.image && *edit.hotspotStyle == kHotspotImage && edit.imageSize.isEmpty()) {
         return "the picture " + *edit.image + " cannot be read as a PNG, JPEG, GIF or BMP file";
+    }
+    if (edit.sound && edit.nSoundLengthMs <= 0) {
+        return "the sound " + *edit.sound + " cannot be read or holds no samples";
     }
     if (edit.action == EHotspotAction::kGoto && edit.gotoFrame > frames) {
         return "--goto " + std::to_string(edit.gotoFrame) + " is beyond the project's " +
@@ -437,6 +474,27 @@ void ApplyHotspot(const SEdit& edit, CFrameInfo& frame, const CDemoProject& proj
     }
 }
 
+void ApplySound(const SEdit& edit, CFrameInfo& frame, CDemoProject& project) {
+    const std::string path = std::filesystem::absolute(*edit.sound).lexically_normal().string();
+    frame.m_pszSound = path;
+    frame.m_pszSoundRel = std::filesystem::path(path).filename().string();
+    frame.m_bPlaySound = 1;
+    frame.m_bLoopSound = edit.loop ? 1 : 0;
+    frame.m_nSoundVolume = edit.volume ? *edit.volume * 32767 / 100 : 32767;
+    frame.m_bSingleFrameSound = 0;
+    frame.m_nSoundDuration = 0;
+    if (edit.background) {
+        SetBackgroundSound(frame, true);
+        return;
+    }
+    frame.m_bBackgroundSound = 0;
+    frame.m_bSyncCalculated = 0;
+    SSoundSyncContext sync;
+    sync.bEnableSyncSound = true;
+    sync.nSoundLengthMs = edit.nSoundLengthMs;
+    SetSyncSound(project, frame, true, sync);
+}
+
 }  // namespace
 
 int RunEdit(std::span<const std::string> args) {
@@ -449,6 +507,9 @@ int RunEdit(std::span<const std::string> args) {
         if (reader.canRead()) {
             edit.imageSize = reader.size();
         }
+    }
+    if (edit.sound) {
+        edit.nSoundLengthMs = SoundFileDurationMs(*edit.sound);
     }
     CConsolePrompter prompter;
     prompter.SetShowProgress(false);
@@ -471,7 +532,12 @@ int RunEdit(std::span<const std::string> args) {
     if (edit.chapter) {
         CChapter::Set(frame, edit.chapter->empty() ? std::nullopt : edit.chapter);
     }
-    frame.RecomputeLengths();
+    if (edit.sound) {
+        ApplySound(edit, frame, project);
+    }
+    for (CFrameInfo* p = project.FirstFrame(); p != nullptr; p = p->m_pNext) {
+        p->RecomputeLengths();
+    }
     const bool saved = file.Save();
     file.LeaveProject();
     if (!saved) {

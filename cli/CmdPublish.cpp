@@ -1,14 +1,18 @@
 // `quillo publish FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop]
 // [--no-controls] [--scheme NAME] [--info-picture FILE] [--chapter-index over|beside] [--html]
-// [--exe] [--scorm] [--zip]`: publishes the project as a movie OUTBASE.swf (by default beside the
-// project, named after it) with the project's stored publish settings and those of "config.txt"
-// and the program state file in the settings folder, the flags overriding the common ones:
+// [--exe] [--scorm] [--zip] [--sound none|adpcm|mp3] [--sound-rate 5.5|11|22|44]
+// [--channels mono|stereo] [--sound-quality 2..5]`: publishes the project as a movie OUTBASE.swf
+// (by default beside the project, named after it) with the project's stored publish settings and
+// those of "config.txt" and the program state file in the settings folder, the flags overriding the
+// common ones:
 // --no-controls leaves the control bar out, --scheme colours it with a built-in or user colour
 // scheme, --info-picture shows FILE in the information panel instead of the project's picture,
 // --chapter-index adds the index of the chapters over the picture or in a panel beside it. Beside
 // the movie go the build report and, as the settings and flags say, the page (--html), the
-// executable (--exe) and the SCORM package (--scorm; --zip adds its ZIP file). Progress goes to
-// stderr, the results to stdout.
+// executable (--exe) and the SCORM package (--scorm; --zip adds its ZIP file). The sound options
+// override the stored soundtrack encoding, its sample frequency, channels and quality (ADPCM bits
+// per sample; for MP3 the quality step of the bit rate). Progress goes to stderr, the results to
+// stdout.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -42,6 +46,10 @@ int RunPublish(std::span<const std::string> args) {
     bool exe = false;
     bool scorm = false;
     bool zip = false;
+    std::optional<int32_t> soundCompression;
+    std::optional<int32_t> soundRate;
+    std::optional<bool> stereo;
+    std::optional<int32_t> soundQuality;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -91,6 +99,38 @@ int RunPublish(std::span<const std::string> args) {
             scorm = true;
         } else if (a == "--zip") {
             scorm = zip = true;
+        } else if (a == "--sound" && hasValue) {
+            const std::string& v = args[++i];
+            if (v != "none" && v != "adpcm" && v != "mp3") {
+                return UsageError("publish", "the sound is none, adpcm or mp3, not '" + v + "'");
+            }
+            soundCompression = v == "none" ? 0 : v == "adpcm" ? 1 : 2;
+        } else if (a == "--sound-rate" && hasValue) {
+            const std::string& v = args[++i];
+            static constexpr const char* kRates[] = {"5.5", "11", "22", "44"};
+            for (int32_t r = 0; r < 4; ++r) {
+                if (v == kRates[r]) {
+                    soundRate = r;
+                }
+            }
+            if (!soundRate) {
+                return UsageError("publish",
+                                  "the sound rate is 5.5, 11, 22 or 44 (kHz), not '" + v + "'");
+            }
+        } else if (a == "--channels" && hasValue) {
+            const std::string& v = args[++i];
+            if (v != "mono" && v != "stereo") {
+                return UsageError("publish", "the channels are mono or stereo, not '" + v + "'");
+            }
+            stereo = v == "stereo";
+        } else if (a == "--sound-quality" && hasValue) {
+            const std::string& v = args[++i];
+            int32_t q = 0;
+            auto res = std::from_chars(v.data(), v.data() + v.size(), q);
+            if (res.ec != std::errc() || res.ptr != v.data() + v.size() || q < 2 || q > 5) {
+                return UsageError("publish", "the sound quality is 2 to 5, not '" + v + "'");
+            }
+            soundQuality = q;
         } else if (!a.empty() && a[0] == '-') {
             return UsageError("publish", "unknown option or missing value: " + a);
         } else if (project.empty()) {
@@ -163,6 +203,18 @@ int RunPublish(std::span<const std::string> args) {
     settings.m_bCreateExe = settings.m_bCreateExe || exe;
     settings.m_bScorm = settings.m_bScorm || scorm;
     settings.m_bScormZip = settings.m_bScormZip || zip;
+    if (soundCompression) {
+        settings.m_sound.nCompression = *soundCompression;
+    }
+    if (soundRate) {
+        settings.m_sound.nRateIndex = *soundRate;
+    }
+    if (stereo) {
+        settings.m_sound.bStereo = *stereo;
+    }
+    if (soundQuality) {
+        settings.m_sound.nAdpcmBits = *soundQuality;
+    }
 
     publisher.Start(outBase, {});
     publisher.Wait();

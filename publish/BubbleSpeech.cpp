@@ -63,13 +63,19 @@ void CBubbleSpeech::AddError(const std::string& line) {
     m_context.strErrors += line + "\n";
 }
 
-std::unique_ptr<CSwfEventSound> CBubbleSpeech::Render(const CFrameRecord& frame, int32_t number) {
+bool CBubbleSpeech::SpeaksInSoundtrack(const CFrameRecord& frame) const {
+    return frame.HasTalkBubble() && frame.m_bBubbleOnHover == 0 &&
+           (frame.m_bSpeak != 0 || m_context.settings.m_bSpeakText);
+}
+
+std::optional<std::vector<int16_t>> CBubbleSpeech::RenderSamples(const CFrameRecord& frame,
+                                                                 int32_t number) {
     const std::string which = "The talk bubble of frame " + std::to_string(number);
     const CPublishSettings& settings = m_context.settings;
     const std::string path = NewSpeechFile(settings.m_strTempFolder);
     if (path.empty()) {
         AddError(which + " is not spoken: no temporary file can be made for its speech.");
-        return nullptr;
+        return std::nullopt;
     }
     const CRemoveOnExit removal(path);
     const ESpeechResult result = RenderSpeech(frame, path);
@@ -78,11 +84,11 @@ std::unique_ptr<CSwfEventSound> CBubbleSpeech::Render(const CFrameRecord& frame,
             AddError(kSpeechStartError);
             m_bReportedUnavailable = true;
         }
-        return nullptr;
+        return std::nullopt;
     }
     if (result != ESpeechResult::kOk) {
         AddError(which + " is not spoken: the speech engine made nothing of its text.");
-        return nullptr;
+        return std::nullopt;
     }
     const SMovieSoundSettings& sound = settings.m_sound;
     SFrameSoundSettings wanted;
@@ -93,7 +99,7 @@ std::unique_ptr<CSwfEventSound> CBubbleSpeech::Render(const CFrameRecord& frame,
     const auto loaded = loader.LoadSoundForMovie(path, &wanted, false, why);
     if (!loaded) {
         AddError(which + " is not spoken: " + why + ".");
-        return nullptr;
+        return std::nullopt;
     }
     std::vector<int16_t> samples(loaded->bytes.size() / 2);
     std::memcpy(samples.data(), loaded->bytes.data(), samples.size() * 2);
@@ -102,17 +108,31 @@ std::unique_ptr<CSwfEventSound> CBubbleSpeech::Render(const CFrameRecord& frame,
                                           sound.nRateIndex, sound.bStereo, why);
         if (!converted) {
             AddError(which + " is not spoken: " + why + ".");
-            return nullptr;
+            return std::nullopt;
         }
         samples = std::move(*converted);
     }
-    std::vector<uint8_t> pcm(samples.size() * 2);
-    std::memcpy(pcm.data(), samples.data(), pcm.size());
+    if (samples.empty()) {
+        AddError(which + " is not spoken: its speech holds no samples.");
+        return std::nullopt;
+    }
+    return samples;
+}
+
+std::unique_ptr<CSwfEventSound> CBubbleSpeech::Render(const CFrameRecord& frame, int32_t number) {
+    const auto samples = RenderSamples(frame, number);
+    if (!samples) {
+        return nullptr;
+    }
+    const SMovieSoundSettings& sound = m_context.settings.m_sound;
+    std::vector<uint8_t> pcm(samples->size() * 2);
+    std::memcpy(pcm.data(), samples->data(), pcm.size());
     auto speech =
         std::make_unique<CSwfEventSound>(std::move(pcm), uint8_t(sound.nRateIndex), true,
                                          sound.bStereo, sound.nAdpcmBits, sound.SampleVolume());
     if (!speech->IsValid()) {
-        AddError(which + " is not spoken: its speech holds no samples.");
+        AddError("The talk bubble of frame " + std::to_string(number) +
+                 " is not spoken: its speech holds no samples.");
         return nullptr;
     }
     return speech;

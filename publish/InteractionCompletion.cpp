@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/Prompter.h"
+#include "project/model/DemoProject.h"
 #include "project/model/FrameInfo.h"
 #include "publish/MovieLayers.h"
 #include "publish/OverlayCarry.h"
@@ -111,6 +112,34 @@ bool IsBlockedScriptUrl(const std::string& url, const std::string& target) {
     return target.empty() || target == "_self";
 }
 
+namespace {
+
+// Whether the frame plays a sound of its own or continues the synchronised sound of another.
+bool PlaysSound(const CFrameInfo& frame) {
+    const auto plays = [](const CFrameInfo& f) { return f.HasSound() && f.m_bPlaySound != 0; };
+    return plays(frame) || (frame.m_pSyncOwner != nullptr && plays(*frame.m_pSyncOwner));
+}
+
+}  // namespace
+
+uint32_t HotspotSeekPosition(SPublishContext& c, const SPendingInteraction& entry,
+                             const SFrameTimes& times) {
+    const CFrameInfo& frame = *entry.pFrame;
+    if (entry.nTargetFrame <= 0) {
+        return 0;
+    }
+    const uint32_t end = c.nNextFrame;
+    uint32_t position = SeekPosition(times, entry.nTargetFrame, end, frame.m_bHotspotGoto == 0);
+    // An MP3 stream needs a frame to find its place again after a seek: a click that only goes on
+    // to the next frame skips one more, so that the sound does not stutter.
+    const int64_t number = c.project.IndexOf(&frame) + 1;
+    if (c.settings.m_sound.nCompression == 2 && number > 0 && PlaysSound(frame) &&
+        position == MovieFrameOf(times.starts, int32_t(number + 1), end) + 1) {
+        ++position;
+    }
+    return position;
+}
+
 void CompleteHotspot(SPublishContext& c, const SPendingInteraction& entry,
                      const SFrameTimes& times) {
     const CFrameInfo& frame = *entry.pFrame;
@@ -133,10 +162,7 @@ void CompleteHotspot(SPublishContext& c, const SPendingInteraction& entry,
         acts = true;
     }
     if (!ignore && !c.settings.m_bVideoExport) {
-        const uint32_t position =
-            entry.nTargetFrame > 0
-                ? SeekPosition(times, entry.nTargetFrame, end, frame.m_bHotspotGoto == 0)
-                : 0;
+        const uint32_t position = HotspotSeekPosition(c, entry, times);
         CScriptBuilder seek = SeekScript(position);
         AddScript(button, seek, kCondOverDownToOverUp);
         acts = true;

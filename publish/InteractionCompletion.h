@@ -26,6 +26,11 @@ struct SFrameTimes {
 // into it, so that the fade is seen.
 uint32_t SeekPosition(const SFrameTimes& times, int32_t number, uint32_t end, bool useFadeStart);
 
+// Where a click on the entry's hotspot seeks to (1-based; 0 = "Stop"). With an MP3 soundtrack
+// a click that goes on to the next frame, on a frame that plays a sound, goes one frame further.
+uint32_t HotspotSeekPosition(SPublishContext& context, const SPendingInteraction& entry,
+                             const SFrameTimes& times);
+
 // An address or target as the user typed it, made fit for a SWF string: a zero byte would end
 // the string early, so it is written as "%00" in an address and left out of a target.
 std::string SwfUrlText(const std::string& url);

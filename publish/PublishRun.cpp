@@ -185,7 +185,8 @@ void CPublishRun::Walk() {
         }
         m_cursor.AddInputEffects(frame);
         m_overlays.AddTalkBubble(frame, index);
-        m_soundtrack.AddFrameSounds(frame);
+        m_soundtrack.AddFrameSounds(frame, index,
+                                    {m_timeline.StartMs(j), m_timeline.DurationMs(j)});
         m_overlays.AddHotspot(frame, index);
 
         m_timeline.AddPause(frame);

@@ -245,6 +245,15 @@ uint32_t CTimelineStep::EndFrame(size_t j) const {
     return end > double(at) ? uint32_t(end) : at + 1;
 }
 
+double CTimelineStep::StartMs(size_t j) const {
+    return m_nTimingOrigin * m_context.fMovieFrameMs + m_startTimes[j] * 10.0;
+}
+
+double CTimelineStep::DurationMs(size_t j) const {
+    const CFrameInfo& frame = *m_frames[m_order[j]];
+    return PublishDuration(frame, m_context.settings.m_fSwfDelayScale) * 10.0 / double(m_fSpeed);
+}
+
 void CTimelineStep::AddPause(const CFrameInfo& frame) {
     if (frame.m_nDuration != 0 || m_context.settings.m_bVideoExport) {
         return;

@@ -65,6 +65,10 @@ public:
     // The movie frame at which the frame at place `j` of the play order ends, at least one after
     // the current movie frame.
     uint32_t EndFrame(size_t j) const;
+    // Where the frame at place `j` of the play order starts in movie time, and how long it
+    // plays, in milliseconds.
+    double StartMs(size_t j) const;
+    double DurationMs(size_t j) const;
 
     // A frame without a duration waits for the viewer: the movie stops in a frame of its own.
     void AddPause(const CFrameInfo& frame);

@@ -19,8 +19,8 @@ PACKAGES=(
   libespeak-ng-dev espeak-ng-data libpulse-dev sox pulseaudio
   # spell checking of talk-bubble text
   libhunspell-dev hunspell-en-us
-  # sound decoding
-  libswresample-dev
+  # sound decoding, and MP3 encoding for the encoder plug-in
+  libswresample-dev libmp3lame-dev
   # test services and judges
   xvfb x11-utils xdotool chromium python3 imagemagick libxml2-utils curl
   # the desktop's default-application lookup that opens pictures in an outside editor

@@ -1,11 +1,15 @@
 // Publishing a 60-second 1280 x 720 recording of a desktop session: typing, a scrolling list,
 // a menu opened and closed again and a window opening every ten seconds, captured ten times a
 // second. Counters: project frames published per second, how many times faster than the movie
-// plays, and movie bytes per second of movie.
+// plays, and movie bytes per second of movie. The narrated runs add a narration as long as the
+// recording, synchronised over every frame, as ADPCM or MP3, for one minute or more.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <numbers>
+#include <string>
 #include <vector>
 
 #include "platform/ScriptedPrompter.h"
@@ -14,17 +18,20 @@
 #include "project/stream/FrameCompositor.h"
 #include "project/stream/StreamFile.h"
 #include "publish/MoviePublisher.h"
+#include "sound/Mp3Encoder.h"
+#include "sound/WavFile.h"
 
 namespace {
 
 constexpr int kW = 1280;
 constexpr int kH = 720;
 constexpr int kFrames = 600;  // 60 s at 10 captures per second
+constexpr int kNarrationRate = 22050;
 
 class CSessionRecording {
 public:
-    explicit CSessionRecording(const std::filesystem::path& dir)
-        : m_Screen(size_t(kW) * kH, 0x3A6EA5), m_Before(m_Screen) {
+    CSessionRecording(const std::filesystem::path& dir, int frames)
+        : m_nFrames(frames), m_Screen(size_t(kW) * kH, 0x3A6EA5), m_Before(m_Screen) {
         m_Stream.Begin(m_Project, dir.string(), kW, kH, true);
         Record();
         SCaptureFiles files;
@@ -79,7 +86,7 @@ private:
         Window(0);
         Capture(0, 0, kW - 1, kH - 1);
         int caret = 0;
-        for (int f = 1; f < kFrames; ++f) {
+        for (int f = 1; f < m_nFrames; ++f) {
             const int n = f / 100;
             if (f % 100 == 0) {
                 Window(n);
@@ -116,6 +123,7 @@ private:
         }
     }
 
+    int m_nFrames;
     CDemoProject m_Project;
     CCaptureStream m_Stream;
     CStreamFile m_File;
@@ -129,7 +137,7 @@ void BM_PublishSixtySeconds(benchmark::State& state) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / "quillo-publish-bench";
     std::filesystem::create_directories(dir);
-    CSessionRecording recording(dir);
+    CSessionRecording recording(dir, kFrames);
     CScriptedPrompter prompter;
     CMoviePublisher publisher(recording.Project(), recording.Compositor(), prompter);
     publisher.Settings().m_bControlBar = false;
@@ -150,5 +158,88 @@ void BM_PublishSixtySeconds(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PublishSixtySeconds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+namespace {
+
+// A speech-like narration of `seconds`: two tones under a slow swell, with pauses.
+void WriteNarration(const std::string& path, int seconds) {
+    CWavWriter writer;
+    writer.Open(path, SWavFormat::Pcm(kNarrationRate, 1, 16));
+    std::vector<int16_t> second(kNarrationRate);
+    for (int s = 0; s < seconds; ++s) {
+        for (int i = 0; i < kNarrationRate; ++i) {
+            const double t = s + double(i) / kNarrationRate;
+            const double swell = s % 7 == 6 ? 0 : 0.55 + 0.45 * std::sin(2 * std::numbers::pi * t);
+            second[size_t(i)] = int16_t(swell * (9000 * std::sin(2 * std::numbers::pi * 220 * t) +
+                                                 4000 * std::sin(2 * std::numbers::pi * 682 * t)));
+        }
+        writer.Write({reinterpret_cast<const uint8_t*>(second.data()), second.size() * 2});
+    }
+    writer.Finish();
+}
+
+// Arguments: the soundtrack's compression (1 ADPCM, 2 MP3) and the recording's minutes.
+void BM_PublishWithNarration(benchmark::State& state) {
+    const int compression = int(state.range(0));
+    const int minutes = int(state.range(1));
+    std::string why;
+    BindMp3Plugin(QUILLO_MP3_PLUGIN_DIR, why);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "quillo-publish-sound-bench";
+    std::filesystem::create_directories(dir);
+    const int frames = minutes * kFrames;
+    CSessionRecording recording(dir, frames);
+    const std::string narration = (dir / "narration.wav").string();
+    WriteNarration(narration, minutes * 60);
+    CDemoProject& project = recording.Project();
+    CFrameInfo* first = project.FirstFrame();
+    first->m_pszSound = narration;
+    first->m_bPlaySound = 1;
+    first->m_bSyncSound = 1;
+    first->m_nSoundVolume = 32767;
+    first->m_nSoundParamA = 1024;
+    first->m_fSoundParamD = 1.0f;
+    int32_t offset = 0;
+    for (CFrameInfo* f = first; f != nullptr; f = f->m_pNext) {
+        f->m_pSyncOwner = first;
+        f->m_nSyncOffset = offset;
+        offset += f->m_nDuration;
+    }
+    CScriptedPrompter prompter;
+    CMoviePublisher publisher(project, recording.Compositor(), prompter);
+    CPublishSettings& settings = publisher.Settings();
+    settings.m_bControlBar = false;
+    settings.m_sound.nCompression = compression;
+    settings.m_sound.nRateIndex = 2;
+    const std::string out = (dir / "narrated").string();
+    double movieSeconds = 0;
+    double bytes = 0;
+    for (auto _ : state) {
+        publisher.CreateMovie(out);
+        if (!publisher.Results().strError.empty()) {
+            state.SkipWithError(publisher.Results().strError.c_str());
+            break;
+        }
+        movieSeconds = double(publisher.Results().nFrameCount) / settings.m_nFrameRate;
+        bytes = double(std::filesystem::file_size(out + ".swf"));
+    }
+    state.counters["times_faster_than_playing"] =
+        benchmark::Counter(movieSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["movie_bytes"] = bytes;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PublishWithNarration)
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+// The long run that shows the cost stays linear; run it with --benchmark_filter=/40.
+BENCHMARK(BM_PublishWithNarration)
+    ->Args({1, 40})
+    ->Args({2, 40})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace

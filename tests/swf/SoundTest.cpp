@@ -15,6 +15,7 @@
 #include "swf/SwfAdpcm.h"
 #include "swf/SwfEventSound.h"
 #include "swf/SwfMovie.h"
+#include "swf/SwfSoundStream.h"
 #include "swf/SwfSoundTags.h"
 #include "swf/SwfSpriteObject.h"
 #include "tests/support/TempDir.h"
@@ -441,3 +442,199 @@ TEST(SwfSoundMovieTest, TheParserReadsEverySoundTagBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// One MPEG-2 Layer III frame at 22050 Hz, 32 kbit/s, mono: 72000 x 32 / 22050 = 104 bytes.
+Bytes Mp3Frame(uint8_t fill) {
+    Bytes frame(104, fill);
+    frame[0] = 0xFF;
+    frame[1] = 0xF3;
+    frame[2] = 0x40;
+    frame[3] = 0xC0;
+    return frame;
+}
+
+std::string WriteMp3(const CTempDir& dir, size_t frames, bool id3) {
+    Bytes file;
+    if (id3) {
+        // A 20-byte tag body that holds a 0xFF byte, which a scan for the first frame would
+        // take for the start of the audio.
+        file = B({"ID3", 3, 0, 0, 0, 0, 0, 20});
+        Bytes body(20, 0);
+        body[5] = 0xFF;
+        file.insert(file.end(), body.begin(), body.end());
+    }
+    for (size_t i = 0; i < frames; ++i) {
+        const Bytes frame = Mp3Frame(uint8_t(i));
+        file.insert(file.end(), frame.begin(), frame.end());
+    }
+    const std::string path = dir.File(id3 ? "tagged sound.mp3" : "sound.mp3");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+}  // namespace
+
+TEST(SwfMp3FrameTest, HeadersGiveLengthAndSamplesOrAreRefused) {
+    const struct {
+        uint32_t header;
+        bool valid;
+        uint32_t bytes;
+        uint32_t samples;
+    } cases[] = {
+        {0xFFFB9000, true, 417, 1152},  // MPEG-1, 128 kbit/s, 44100 Hz
+        {0xFFFB9200, true, 418, 1152},  // ... with padding
+        {0xFFF34000, true, 104, 576},   // MPEG-2, 32 kbit/s, 22050 Hz
+        {0xFFE34000, true, 208, 576},   // MPEG-2.5, 32 kbit/s, 11025 Hz
+        {0xFFFB0000, false, 0, 0},      // free bit rate (index 0)
+        {0xFFFBF000, false, 0, 0},      // bad bit rate (index 15)
+        {0xFFFB9C00, false, 0, 0},      // reserved sample rate (index 3)
+        {0xFFEB9000, false, 0, 0},      // reserved version
+        {0xFFF99000, false, 0, 0},      // reserved layer
+        {0xFFC00000, false, 0, 0},      // no sync
+    };
+    for (const auto& c : cases) {
+        const auto h = ParseMp3FrameHeader(c.header);
+        ASSERT_EQ(h.has_value(), c.valid) << std::hex << c.header;
+        if (h) {
+            EXPECT_EQ(h->FrameBytes(), c.bytes) << std::hex << c.header;
+            EXPECT_EQ(h->SamplesPerFrame(), c.samples) << std::hex << c.header;
+        }
+    }
+}
+
+TEST(SwfSoundStreamTest, Mp3BlocksAt22kHzAnd12FpsHoldThreeOrFourFramesAndCarryTheRest) {
+    CTempDir dir;
+    for (const bool id3 : {false, true}) {
+        const std::string path = WriteMp3(dir, 200, id3);
+        auto owned = std::make_unique<CSwfMp3StreamSource>(path, true);
+        ASSERT_TRUE(owned->IsValid());
+        EXPECT_EQ(owned->SamplesPerFrame(), 576u);
+        EXPECT_EQ(owned->Format().m_nRateCode, 2);
+        CSwfSoundStream stream(std::move(owned), 12);
+        EXPECT_DOUBLE_EQ(stream.SamplesPerFrame(), 1837.5);
+        CSwfTagList head;
+        CSwfMovie movie;
+        stream.AddToFrame(head, movie);
+        stream.AddToFrame(head, movie);
+        ASSERT_EQ(head.Size(), 1u);
+        // MP3, 22 kHz, 16-bit, mono, 1837 samples per block, no latency.
+        EXPECT_EQ(TagBody(head[0]), B({0x0A, 0x2A, 0x2D, 0x07, 0, 0}));
+
+        int64_t owed = 0;
+        uint32_t frames = 0;
+        uint8_t next = 0;  // the fill byte of the next frame expected
+        for (int b = 0; b < 40; ++b) {
+            const Bytes block = stream.NextBlock();
+            ASSERT_GE(block.size(), 4u);
+            const uint32_t count = block[0] | block[1] << 8;
+            const int16_t seek = int16_t(block[2] | block[3] << 8);
+            const uint32_t n = uint32_t(block.size() - 4) / 104;
+            ASSERT_EQ((block.size() - 4) % 104, 0u);
+            EXPECT_TRUE(n == 3 || n == 4) << "block " << b << " holds " << n;
+            EXPECT_EQ(count, n * 576);
+            EXPECT_EQ(seek, owed) << "block " << b;
+            for (uint32_t i = 0; i < n; ++i) {
+                EXPECT_EQ(block[4 + i * 104 + 4], next++) << "block " << b;
+            }
+            frames += n;
+            owed += int64_t(b % 2 == 0 ? 1837 : 1838) - int64_t(n) * 576;
+            EXPECT_GE(owed, 0);
+            EXPECT_LT(owed, 576);
+        }
+        EXPECT_EQ(frames * 576 + uint32_t(owed), 20u * 3675u);
+    }
+    // The temporary files went with their streams.
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(SwfSoundStreamTest, Mp3RunsOutIntoNoBlockAndRefusesAFileWithoutFrames) {
+    CTempDir dir;
+    CSwfSoundStream stream(std::make_unique<CSwfMp3StreamSource>(WriteMp3(dir, 5, false), false),
+                           12);
+    size_t frames = 0;
+    for (int b = 0; b < 4; ++b) {
+        const Bytes block = stream.NextBlock();
+        frames += block.empty() ? 0 : (block.size() - 4) / 104;
+    }
+    EXPECT_EQ(frames, 5u);
+    EXPECT_TRUE(stream.NextBlock().empty());
+    // A file kept by its owner stays.
+    EXPECT_TRUE(std::filesystem::exists(dir.File("sound.mp3")));
+
+    const std::string text = dir.File("not.mp3");
+    std::FILE* f = std::fopen(text.c_str(), "wb");
+    std::fputs("no sound here at all", f);
+    std::fclose(f);
+    CSwfMp3StreamSource bad(text, false);
+    EXPECT_FALSE(bad.IsValid());
+    EXPECT_TRUE(bad.NextBlock(1837, false).empty());
+}
+
+TEST(SwfSoundStreamTest, AdpcmBlocksFollowTheFramesEachDecodableOnItsOwn) {
+    std::vector<int16_t> input = Tones(11025, 1.0, 440);
+    input.insert(input.end(), {300, 200, 100, 0, -100});
+    auto owned = std::make_unique<CSwfAdpcmStreamSource>(Pcm16(input), 1, false, 4, 32767);
+    CSwfSoundStream stream(std::move(owned), 10);
+    CSwfTagList head;
+    CSwfMovie movie;
+    stream.AddToFrame(head, movie);
+    // ADPCM, 11 kHz, 16-bit, mono, 1102 samples per block.
+    EXPECT_EQ(TagBody(head[0]), B({0x06, 0x16, 0x4E, 0x04}));
+
+    std::vector<int16_t> decoded;
+    for (uint64_t b = 0; b < 10; ++b) {
+        // Block b ends at sample (b + 1) x 1102.5: the blocks take turns at 1102 and 1103.
+        const uint32_t count = uint32_t(std::floor((b + 1) * 1102.5) - std::floor(b * 1102.5));
+        const Bytes block = stream.NextBlock();
+        ASSERT_EQ(block.size(), (2 + 22 + (count - 1) * 4 + 7) / 8) << "block " << b;
+        const std::vector<int16_t> part = Decode(block, false, count);
+        decoded.insert(decoded.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(decoded.size(), 11025u);
+    // The last block holds only the 5 samples that remain.
+    const Bytes last = stream.NextBlock();
+    EXPECT_EQ(last.size(), (2 + 22 + 4 * 4 + 7) / 8u);
+    EXPECT_TRUE(stream.NextBlock().empty());
+    EXPECT_GE(Snr(std::vector<int16_t>(input.begin(), input.begin() + decoded.size()), decoded),
+              20.0);
+
+    // An empty block adds no tag.
+    CSwfStreamBlockObject none(stream);
+    EXPECT_TRUE(none.IsEmpty());
+    CSwfTagList frame;
+    none.AddToFrame(frame, movie);
+    EXPECT_TRUE(frame.Empty());
+}
+
+TEST(SwfSoundStreamTest, ASilentBlockIsSilenceAndLeavesTheSoundAlone) {
+    const std::vector<int16_t> input = Tones(22050, 0.2, 440);
+    CSwfSoundStream silenced(
+        std::make_unique<CSwfAdpcmStreamSource>(Pcm16(input), 2, false, 4, 32767), 10);
+    CSwfSoundStream plain(std::make_unique<CSwfAdpcmStreamSource>(Pcm16(input), 2, false, 4, 32767),
+                          10);
+    const Bytes quiet = silenced.NextBlock(true);
+    for (const int16_t s : Decode(quiet, false, 2205)) {
+        ASSERT_EQ(s, 0);
+    }
+    // The same block asked for again plays the sound itself.
+    EXPECT_EQ(silenced.NextBlock(), plain.NextBlock());
+    EXPECT_EQ(silenced.NextBlock(), plain.NextBlock());
+
+    // A stereo block starts with both channels' packet headers.
+    std::vector<int16_t> stereo;
+    for (int i = 0; i < 100; ++i) {
+        stereo.push_back(int16_t(1000 + i));
+        stereo.push_back(int16_t(-2000 - i));
+    }
+    CSwfAdpcmStreamSource source(Pcm16(stereo), 1, true, 2, 32767);
+    const Bytes block = source.NextBlock(100, false);
+    CBitReader r(block);
+    EXPECT_EQ(r.U(2), 0u);
+    EXPECT_EQ(r.S(16), 1000);
+    r.U(6);
+    EXPECT_EQ(r.S(16), -2000);
+}

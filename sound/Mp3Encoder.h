@@ -1,0 +1,63 @@
+// MP3 encoding through the encoder plug-in loaded from the program's folder: the movie's rate,
+// bit rates by rate and quality, mono or stereo, a VBR header, and the reuse of an MP3 file made
+// before from the same sound with the same settings.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sound/mp3/Mp3EncoderApi.h"
+
+inline constexpr const char* kMp3PluginFile = "libquilloenc.so";
+
+// The plug-in's calls; beWriteInfoTag may be missing.
+struct SMp3EncoderApi {
+    BeInitStreamFn pInit = nullptr;
+    BeEncodeChunkFn pEncode = nullptr;
+    BeDeinitStreamFn pDeinit = nullptr;
+    BeCloseStreamFn pClose = nullptr;
+    BeVersionFn pVersion = nullptr;
+    BeWriteVbrHeaderFn pWriteVbrHeader = nullptr;
+    BeWriteInfoTagFn pWriteInfoTag = nullptr;
+};
+
+// Binds the plug-in from `folder` once per process (later calls return the first result);
+// nothing when it cannot be loaded or one of the first six calls is missing, with `why`.
+const SMp3EncoderApi* BindMp3Plugin(const std::string& folder, std::string& why);
+
+// What the movie asks of an MP3 soundtrack.
+struct SMp3Settings {
+    int nRateIndex = 1;  // 0 ... 3: 5500 (encoded as 11025), 11025, 22050, 44100 Hz
+    int nQuality = 2;    // 0 ... 3, the step of the most bit rate
+    int nPreset = 0;
+    bool bStereo = false;  // keep a stereo sound stereo
+    int nVolume = 32767;   // 0 ... 32767
+};
+
+// The rate an MP3 soundtrack is encoded at: MPEG audio has no 5.5 kHz, so 11025 Hz stands in.
+int Mp3Rate(int nRateIndex);
+// The configuration record for a sound of `nChannels` at `nInputRate`.
+SBeConfig Mp3Config(const SMp3Settings& settings, int nInputRate, int nChannels);
+
+class CMp3Encoder {
+public:
+    explicit CMp3Encoder(const SMp3EncoderApi& api) : m_api(api) {}
+
+    // Encodes interleaved 16-bit samples (`nChannels` at `nRate`) into `output`; false with
+    // `why` on a failure (a partial file may remain).
+    bool EncodeSamples(std::span<const int16_t> samples, int nRate, int nChannels,
+                       const SMp3Settings& settings, const std::string& output, std::string& why);
+
+    // The reuse rule: `output` was made from `sources` (which exist) with the settings of
+    // `fingerprint` and is not older than any of them.
+    static bool CanReuse(const std::string& output, const std::vector<std::string>& sources,
+                         const std::string& fingerprint);
+    // Records the fingerprint beside `output` for the reuse rule.
+    static void NoteFingerprint(const std::string& output, const std::string& fingerprint);
+
+private:
+    const SMp3EncoderApi& m_api;
+};

@@ -1,0 +1,266 @@
+// Published movies with sound, read back from outside: FFmpeg extracts the main timeline's
+// streamed sound and the structural judge counts the stream tags.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "publish/PublishSettings.h"
+#include "sound/Mp3Encoder.h"
+#include "sound/WavFile.h"
+#include "tests/publish/PublishFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+#include "tests/swf/SwfJudges.h"
+
+namespace {
+
+constexpr int kW = 64;
+constexpr int kH = 48;
+constexpr int kRate = 22050;
+
+void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int rate) {
+    CWavWriter writer;
+    ASSERT_TRUE(writer.Open(path, SWavFormat::Pcm(uint32_t(rate), 1, 16)));
+    ASSERT_TRUE(
+        writer.Write({reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2}));
+    ASSERT_TRUE(writer.Finish());
+}
+
+std::vector<int16_t> Tone(int rate, double seconds, double pitch, double amplitude) {
+    std::vector<int16_t> s(size_t(rate * seconds));
+    for (size_t i = 0; i < s.size(); ++i) {
+        s[i] = int16_t(amplitude * std::sin(2 * std::numbers::pi * pitch * double(i) / rate));
+    }
+    return s;
+}
+
+// A speech-like sound: two tones under a slow swell.
+std::vector<int16_t> Speech(int rate, double seconds) {
+    std::vector<int16_t> s(size_t(rate * seconds));
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i) / rate;
+        const double swell = 0.55 + 0.45 * std::sin(2 * std::numbers::pi * 1.5 * t);
+        s[i] = int16_t(swell * (9000 * std::sin(2 * std::numbers::pi * 220 * t) +
+                                4000 * std::sin(2 * std::numbers::pi * 682 * t)));
+    }
+    return s;
+}
+
+// The main timeline's sound as FFmpeg decodes it: mono 16-bit at 22050 Hz.
+std::vector<int16_t> ExtractSound(const std::string& movie, const std::string& raw) {
+    const pid_t pid =
+        SpawnProgramTo({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", movie, "-map", "0:a:0", "-f",
+                        "s16le", "-ac", "1", "-ar", std::to_string(kRate), raw},
+                       {}, raw + ".log");
+    EXPECT_EQ(WaitForExit(pid, 60), 0) << std::ifstream(raw + ".log").rdbuf();
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// Seconds to the first sample of magnitude `threshold` or more; -1 when there is none.
+double Onset(const std::vector<int16_t>& s, int threshold) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (std::abs(int(s[i])) >= threshold) {
+            return double(i) / kRate;
+        }
+    }
+    return -1;
+}
+
+// The largest magnitude within 10 ms of `seconds`.
+int LevelAt(const std::vector<int16_t>& s, double seconds) {
+    const auto mid = size_t(seconds * kRate);
+    int level = 0;
+    for (size_t i = mid - kRate / 100; i <= mid + kRate / 100 && i < s.size(); ++i) {
+        level = std::max(level, std::abs(int(s[i])));
+    }
+    return level;
+}
+
+void CountStreamTags(const QJsonArray& tags, int& heads, int& blocks, int& spriteHeads) {
+    for (const QJsonValue& v : tags) {
+        const QJsonObject tag = v.toObject();
+        const QString kind = tag["tag"].toString();
+        heads += kind.startsWith("SoundStreamHead") ? 1 : 0;
+        blocks += kind == "SoundStreamBlock" ? 1 : 0;
+        if (tag.contains("tags")) {
+            int inner = 0;
+            CountStreamTags(tag["tags"].toArray(), inner, blocks, spriteHeads);
+            spriteHeads += inner;
+        }
+    }
+}
+
+class SoundtrackMovieTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists("/usr/bin/ffmpeg")) {
+            GTEST_SKIP() << "ffmpeg is missing";
+        }
+        std::string why;
+        // The publisher binds the plug-in from the program's folder; the test binds the built
+        // one first, and that binding is the process's.
+        BindMp3Plugin(QUILLO_MP3_PLUGIN_DIR, why);
+    }
+
+    // `frames` frames of `duration` 1/100 s, each with a picture change.
+    void Record(int frames, int32_t duration) {
+        m_pRec = std::make_unique<CMemoryRecording>(m_Dir.Path().string(), kW, kH);
+        for (int i = 0; i < frames; ++i) {
+            m_pRec->Fill(0, 0, kW - 1, kH - 1, uint32_t(0x101010 * (i % 15)));
+            m_pRec->Capture(0, 0, kW - 1, kH - 1, duration);
+        }
+        ASSERT_TRUE(m_pRec->Finish());
+    }
+
+    CFrameInfo& Frame(uint32_t i) { return *m_pRec->Project().FrameAt(i); }
+
+    void GiveSound(CFrameInfo& frame, const std::string& path) {
+        frame.m_pszSound = path;
+        frame.m_bPlaySound = 1;
+        frame.m_nSoundVolume = 32767;
+        frame.m_nSoundParamA = 1024;
+        frame.m_fSoundParamD = 1.0f;
+    }
+
+    SPublished PublishWith(const std::string& base, int compression) {
+        return Publish(*m_pRec, m_Prompter, m_Dir.File(base), [&](CPublishSettings& s) {
+            s.m_nFrameRate = 10;
+            s.m_sound.nCompression = compression;
+            s.m_sound.nRateIndex = 2;
+            s.m_sound.nAdpcmBits = 4;
+            s.m_bStartButtonForSound = false;
+            s.m_bCreateWebPage = false;
+        });
+    }
+
+    CTempDir m_Dir;
+    CScriptedPrompter m_Prompter;
+    std::unique_ptr<CMemoryRecording> m_pRec;
+};
+
+TEST_F(SoundtrackMovieTest, AToneOnAFrameStartsWithThatFrameInBothCodecs) {
+    Record(10, 50);
+    const std::string tone = m_Dir.File("tone #1.wav");
+    WriteWav(tone, Tone(44100, 0.3, 1000, 12000), 44100);
+    GiveSound(Frame(4), tone);
+    for (const int compression : {1, 2}) {
+        const std::string base = compression == 1 ? "adpcm movie" : "mp3 movie";
+        const SPublished pub = PublishWith(base, compression);
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File(base + ".raw"));
+        // Frame 4 starts 2 s into the movie; one movie frame is 0.1 s.
+        const double onset = Onset(sound, 3000);
+        EXPECT_NEAR(onset, 2.0, 0.1) << base;
+        EXPECT_GT(LevelAt(sound, 2.15), 8000) << base;
+        // The frame sound ends with its frame's 0.5 s.
+        EXPECT_LT(LevelAt(sound, 1.0), 300) << base;
+        EXPECT_LT(LevelAt(sound, 3.0), 300) << base;
+    }
+}
+
+TEST_F(SoundtrackMovieTest, NarrationOverEveryFrameComesBackClose) {
+    Record(12, 50);
+    const std::vector<int16_t> input = Speech(kRate, 6.0);
+    const std::string narration = m_Dir.File("narration.wav");
+    WriteWav(narration, input, kRate);
+    // The first frame's sound, continued by every frame after it.
+    CFrameInfo& first = Frame(0);
+    GiveSound(first, narration);
+    first.m_bSyncSound = 1;
+    first.m_pSyncOwner = &first;
+    for (uint32_t i = 1; i < 12; ++i) {
+        Frame(i).m_pSyncOwner = &first;
+        Frame(i).m_nSyncOffset = int32_t(i * 50);
+    }
+    const SPublished pub = PublishWith("narration", 1);
+    ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+    const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File("narration.raw"));
+    const double onset = Onset(sound, 500);
+    ASSERT_GE(onset, 0);
+    EXPECT_LE(onset, 0.1);
+    // Aligned at the narration's start, the decoded sound is within 20 dB of the input.
+    size_t lag = size_t(onset * kRate);
+    while (lag > 0 && sound[lag - 1] != 0) {
+        --lag;
+    }
+    double best = -100;
+    for (size_t l = lag > 20 ? lag - 20 : 0; l <= lag + 20; ++l) {
+        double signal = 0, noise = 0;
+        for (size_t i = 0; i + l < sound.size() && i < size_t(5.5 * kRate); ++i) {
+            signal += double(input[i]) * input[i];
+            const double e = double(input[i]) - sound[i + l];
+            noise += e * e;
+        }
+        best = std::max(best, 10 * std::log10(signal / std::max(noise, 1.0)));
+    }
+    EXPECT_GE(best, 20.0);
+}
+
+TEST_F(SoundtrackMovieTest, TheBackgroundFadesAroundAHotspotThatWaitsAtTenSeconds) {
+    Record(15, 100);
+    const std::string hum = m_Dir.File("hum.wav");
+    WriteWav(hum, Tone(kRate, 2.0, 200, 10000), kRate);
+    CFrameInfo& first = Frame(0);
+    GiveSound(first, hum);
+    first.m_bBackgroundSound = 1;
+    first.m_bLoopSound = 1;
+    first.m_nBackgroundVolume = 1024;
+    CFrameInfo& wait = Frame(10);
+    wait.m_bHotspot = 1;
+    wait.m_rcHotspot = {10, 10, 30, 30};
+    wait.m_nDuration = 0;
+    const SPublished pub = PublishWith("background", 1);
+    ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+    const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File("background.raw"));
+    EXPECT_NEAR(LevelAt(sound, 7.3), 10000, 700);
+    EXPECT_NEAR(LevelAt(sound, 8.5), 5000, 700);
+    for (const double quiet : {9.6, 10.0, 10.4}) {
+        EXPECT_LT(LevelAt(sound, quiet), 300) << quiet;
+    }
+    EXPECT_NEAR(LevelAt(sound, 12.6), 10000, 700);
+}
+
+TEST_F(SoundtrackMovieTest, TwoSegmentsGetAStreamEachAndNoSoundGetsNone) {
+    Record(10, 50);
+    const std::string tone = m_Dir.File("tone.wav");
+    WriteWav(tone, Tone(kRate, 0.4, 700, 12000), kRate);
+    GiveSound(Frame(6), tone);
+    // The movie is cut after the frame that asks for it: frame 6 starts the second segment.
+    Frame(5).m_bResync = 1;
+    GiveSound(Frame(2), m_Dir.File("gone.wav"));
+    const SPublished pub = PublishWith("segments", 1);
+    EXPECT_EQ(pub.results.strError,
+              "The sound of frame 3, " + m_Dir.File("gone.wav") + ", cannot be found.");
+    const SJudgeRun parsed = CSwfJudges::Parse(pub.movie);
+    ASSERT_EQ(parsed.exitCode, 0) << parsed.output;
+    int heads = 0, blocks = 0, spriteHeads = 0;
+    CountStreamTags(parsed.json["tags"].toArray(), heads, blocks, spriteHeads);
+    EXPECT_EQ(heads, 1);
+    EXPECT_EQ(spriteHeads, 1);
+    EXPECT_GE(blocks, 45);
+    // The main timeline's part ends where the second segment starts, before frame 6's tone.
+    const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File("segments.raw"));
+    EXPECT_LT(Onset(sound, 3000), 0);
+
+    Frame(5).m_bResync = 0;
+    const SPublished none = PublishWith("no sound", 0);
+    const SJudgeRun quiet = CSwfJudges::Parse(none.movie);
+    heads = blocks = spriteHeads = 0;
+    CountStreamTags(quiet.json["tags"].toArray(), heads, blocks, spriteHeads);
+    EXPECT_EQ(heads + blocks + spriteHeads, 0);
+}
+
+}  // namespace
