@@ -183,6 +183,10 @@ std::string ParseArgs(std::span<const std::string> args, SEdit& edit) {
             edit.hover = true;
             continue;
         }
+        if (a == "--background" || a == "--loop") {
+            (a == "--loop" ? edit.loop : edit.background) = true;
+            continue;
+        }
         if (a == "--stop") {
             edit.action = EHotspotAction::kStop;
             ++actions;
@@ -267,16 +271,11 @@ std::string ParseArgs(std::span<const std::string> args, SEdit& edit) {
                        std::to_string(kMaxImageFade) + ", not '" + v + "'";
             }
         } else if (a == "--sound") {
-            if (!hasValue || args[i + 1].empty()) {
+            if (v.empty()) {
                 return "--sound needs a file";
             }
-            edit.sound = args[++i];
-        } else if (a == "--background") {
-            edit.background = true;
-        } else if (a == "--loop") {
-            edit.loop = true;
+            edit.sound = v;
         } else if (a == "--volume") {
-            const std::string v = hasValue ? args[++i] : std::string();
             if (!(edit.volume = ParseRange(v, 0, 100))) {
                 return "--volume takes a percentage from 0 to 100, not '" + v + "'";
             }

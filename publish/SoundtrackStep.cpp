@@ -363,7 +363,8 @@ std::unique_ptr<ISwfStreamSource> CSoundtrackStep::Mp3Source(std::span<const int
             return nullptr;
         }
         if (sound.nRateIndex == 0) {
-            warn("MP3 has no 5.5 kHz: the soundtrack is encoded at 11 kHz.");
+            c.prompter.Message({"MP3 has no 5.5 kHz: the soundtrack is encoded at 11 kHz.",
+                                "Quillo Warning", EMsgIcon::Warning});
         }
     }
     const std::string path = m_pMp3Folder->Path() + "/main_soundtrack.mp3";

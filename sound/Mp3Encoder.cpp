@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
+#include <vector>
 
 #include "sound/Resampler.h"
 
@@ -17,10 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxBitrates[] = {16, 24, 32, 48, 64, 96, 128, 160};
-
-std::string FingerprintFile(const std::string& output) {
-    return output + ".settings";
-}
 
 // Closes the file and releases the stream however the encoding ends.
 class CEncodeRun {
@@ -181,27 +176,4 @@ bool CMp3Encoder::EncodeSamples(std::span<const int16_t> samples, int nRate, int
         return false;
     }
     return true;
-}
-
-bool CMp3Encoder::CanReuse(const std::string& output, const std::vector<std::string>& sources,
-                           const std::string& fingerprint) {
-    std::error_code ec;
-    const auto made = fs::last_write_time(output, ec);
-    if (ec) {
-        return false;
-    }
-    for (const std::string& source : sources) {
-        const auto t = fs::last_write_time(source, ec);
-        if (!ec && t > made) {
-            return false;
-        }
-    }
-    std::ifstream in(FingerprintFile(output), std::ios::binary);
-    std::stringstream kept;
-    kept << in.rdbuf();
-    return in.good() || in.eof() ? kept.str() == fingerprint : false;
-}
-
-void CMp3Encoder::NoteFingerprint(const std::string& output, const std::string& fingerprint) {
-    std::ofstream(FingerprintFile(output), std::ios::binary | std::ios::trunc) << fingerprint;
 }

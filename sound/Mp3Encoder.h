@@ -1,13 +1,11 @@
 // MP3 encoding through the encoder plug-in loaded from the program's folder: the movie's rate,
-// bit rates by rate and quality, mono or stereo, a VBR header, and the reuse of an MP3 file made
-// before from the same sound with the same settings.
+// bit rates by rate and quality, mono or stereo, and a VBR header.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "sound/mp3/Mp3EncoderApi.h"
 
@@ -50,13 +48,6 @@ public:
     // `why` on a failure (a partial file may remain).
     bool EncodeSamples(std::span<const int16_t> samples, int nRate, int nChannels,
                        const SMp3Settings& settings, const std::string& output, std::string& why);
-
-    // The reuse rule: `output` was made from `sources` (which exist) with the settings of
-    // `fingerprint` and is not older than any of them.
-    static bool CanReuse(const std::string& output, const std::vector<std::string>& sources,
-                         const std::string& fingerprint);
-    // Records the fingerprint beside `output` for the reuse rule.
-    static void NoteFingerprint(const std::string& output, const std::string& fingerprint);
 
 private:
     const SMp3EncoderApi& m_api;
