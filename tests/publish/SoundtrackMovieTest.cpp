@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -261,6 +262,37 @@ TEST_F(SoundtrackMovieTest, TwoSegmentsGetAStreamEachAndNoSoundGetsNone) {
     heads = blocks = spriteHeads = 0;
     CountStreamTags(quiet.json["tags"].toArray(), heads, blocks, spriteHeads);
     EXPECT_EQ(heads + blocks + spriteHeads, 0);
+}
+
+// A click that goes on to the next frame of a frame with sound lands one movie frame later with
+// an MP3 soundtrack, so that the stream finds its place; a click elsewhere lands where it says.
+TEST_F(SoundtrackMovieTest, WithMp3AHotspotOnToTheNextFrameOfASoundFrameSeeksOneFrameFurther) {
+    Record(6, 50);
+    const std::string tone = m_Dir.File("tone.wav");
+    WriteWav(tone, Tone(kRate, 0.4, 700, 12000), kRate);
+    for (const uint32_t i : {1u, 3u}) {
+        CFrameInfo& frame = Frame(i);
+        GiveSound(frame, tone);
+        frame.m_bHotspot = 1;
+        frame.m_rcHotspot = {10, 10, 30, 30};
+        frame.m_bHotspotGoto = 1;
+        frame.m_nDuration = 0;
+    }
+    Frame(1).m_nHotspotGotoFrame = 3;  // the next frame
+    Frame(3).m_nHotspotGotoFrame = 6;  // further on
+    std::vector<int> seeks[3];
+    for (const int compression : {1, 2}) {
+        const SPublished pub = PublishWith("seek " + std::to_string(compression), compression);
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        const SJudgeRun parsed = CSwfJudges::Parse(pub.movie);
+        ASSERT_EQ(parsed.exitCode, 0) << parsed.output;
+        seeks[compression] = SeekPositions(parsed.json["tags"].toArray());
+        std::sort(seeks[compression].begin(), seeks[compression].end());
+    }
+    ASSERT_EQ(seeks[1].size(), 2u);
+    ASSERT_EQ(seeks[2].size(), 2u);
+    EXPECT_EQ(seeks[2][0], seeks[1][0] + 1);
+    EXPECT_EQ(seeks[2][1], seeks[1][1]);
 }
 
 }  // namespace
