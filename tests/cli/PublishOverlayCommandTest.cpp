@@ -1,5 +1,6 @@
-// `quillo publish` on a project whose frames carry talk bubbles and chapters, as a user runs it:
-// the publish runs on a worker thread while the bubbles need the font engine of the main one.
+// `quillo publish` on a project whose frames carry talk bubbles, chapters and sounds, as a user
+// runs it: the publish runs on a worker thread while the bubbles need the font engine of the main
+// one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,6 +105,66 @@ TEST_F(PublishOverlayCommandTest, ImageHotspotAndIndexBesideThePicture) {
     EXPECT_EQ(Run({"publish", project, "-o", dir + "/bad", "--chapter-index", "left"}), 2)
         << m_output;
     EXPECT_NE(m_output.find("over or beside"), std::string::npos) << m_output;
+}
+
+// The stream codec FFmpeg finds in the movie's main timeline; empty without sound.
+std::string SoundCodec(const std::string& movie, const std::string& log) {
+    const pid_t pid =
+        SpawnProgramTo({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "a:0",
+                        "-show_entries", "stream=codec_name", "-of", "csv=p=0", movie},
+                       {}, log);
+    WaitForExit(pid, 60);
+    std::ifstream in(log);
+    std::string codec;
+    in >> codec;
+    return codec;
+}
+
+TEST_F(PublishOverlayCommandTest, SoundsPutOnFramesReachTheMovieInTheChosenCodec) {
+    if (!std::filesystem::exists("/usr/bin/ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is missing";
+    }
+    const std::string dir = m_dir.Path().string();
+    ASSERT_EQ(Run({"example", dir + "/ex"}), 0) << m_output;
+    const std::string project = dir + "/ex/example.lumo";
+    const std::string narration = dir + "/narration #1.wav";
+    const std::string hum = dir + "/hum.wav";
+    for (const auto& [file, seconds] : {std::pair{narration, "6"}, std::pair{hum, "2"}}) {
+        const pid_t pid =
+            SpawnProgramTo({"/usr/bin/ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                            std::string("sine=frequency=300:duration=") + seconds, file},
+                           {}, dir + "/ffmpeg.log");
+        ASSERT_EQ(WaitForExit(pid, 60), 0);
+    }
+    ASSERT_EQ(Run({"edit", project, "--sound", narration}), 0) << m_output;
+    ASSERT_EQ(Run({"edit", project, "--frame", "3", "--sound", hum, "--background", "--loop",
+                   "--volume", "50"}),
+              0)
+        << m_output;
+    for (const auto& [codec, name] : {std::pair{"mp3", "mp3"}, std::pair{"adpcm", "adpcm_swf"}}) {
+        const std::string movie = dir + "/" + codec;
+        ASSERT_EQ(Run({"publish", project, "-o", movie, "--sound", codec, "--sound-rate", "22"}), 0)
+            << m_output;
+        EXPECT_EQ(SoundCodec(movie + ".swf", dir + "/probe.txt"), name);
+    }
+    EXPECT_EQ(Run({"publish", project, "-o", dir + "/quiet", "--sound", "none"}), 0) << m_output;
+    EXPECT_EQ(SoundCodec(dir + "/quiet.swf", dir + "/probe.txt"), "");
+
+    // Refused before the project is touched.
+    EXPECT_EQ(Run({"edit", project, "--sound", dir + "/none.wav"}), 1) << m_output;
+    EXPECT_NE(m_output.find("cannot be read"), std::string::npos) << m_output;
+    EXPECT_EQ(Run({"edit", project, "--sound", hum, "--volume", "101"}), 2) << m_output;
+    EXPECT_EQ(Run({"edit", project, "--frame", "2", "--loop"}), 2) << m_output;
+    EXPECT_EQ(Run({"edit", project, "--sound"}), 2) << m_output;
+    EXPECT_EQ(Run({"publish", project, "--sound", "flac"}), 2) << m_output;
+
+    // A sound that has gone is named with its frame in the error text; the movie is made.
+    std::filesystem::remove(hum);
+    EXPECT_EQ(Run({"publish", project, "-o", dir + "/gone"}), 1) << m_output;
+    EXPECT_NE(m_output.find("The sound of frame 3, " + hum + ", cannot be found."),
+              std::string::npos)
+        << m_output;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/gone.swf"));
 }
 
 }  // namespace
