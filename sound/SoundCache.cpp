@@ -26,6 +26,32 @@ std::optional<int64_t> ModificationSeconds(const std::string& path) {
     return static_cast<int64_t>(st.st_mtime);
 }
 
+// What tells two sources apart: where the file lies, its size and its modification time to the
+// nanosecond, hashed. Two files of one name in different folders, or one file rewritten within
+// a second, get caches of their own.
+std::string SourceIdentity(const std::string& path) {
+    std::error_code ec;
+    const std::string full = fs::absolute(path, ec).lexically_normal().string();
+    uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            hash = (hash ^ ((value >> (8 * i)) & 0xFF)) * 1099511628211ull;
+        }
+    };
+    for (const char c : full) {
+        hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        mix(uint64_t(st.st_size));
+        mix(uint64_t(st.st_mtim.tv_sec));
+        mix(uint64_t(st.st_mtim.tv_nsec));
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 class CFileCloser {
 public:
     explicit CFileCloser(std::FILE* p) : m_p(p) {}
@@ -160,8 +186,7 @@ std::string SoundCacheName(const std::string& folder, const std::string& source)
     std::string name = SoundFileName(source);
     std::replace_if(
         name.begin(), name.end(), [](char c) { return c == '.' || c == ':' || c == '\\'; }, '_');
-    const int64_t nTime = ModificationSeconds(source).value_or(0);
-    return folder + name + "_" + std::to_string(nTime) + ".mp3";
+    return folder + name + "_" + SourceIdentity(source) + ".mp3";
 }
 
 std::optional<SSoundCacheInfo> ReadSoundCacheHeader(const std::string& path) {

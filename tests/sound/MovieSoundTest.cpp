@@ -228,6 +228,30 @@ TEST(SoundCache, ReusedUntilTheSourceChanges) {
     EXPECT_EQ(ReadFileBytes(third->path)[20], nDecoded);
 }
 
+TEST(SoundCache, TwoSourcesOfOneNameNeverShareACache) {
+    CTempDir dir;
+    fs::create_directories(dir.Path() / "a");
+    fs::create_directories(dir.Path() / "b");
+    const std::string a = dir.File("a/take.flac");
+    const std::string b = dir.File("b/take.flac");
+    ASSERT_TRUE(
+        RunShell("sox -n -r 8000 -c 1 -b 16 " + ShellQuote(a) + " synth 0.2 sine 440 2>/dev/null"));
+    ASSERT_TRUE(
+        RunShell("sox -n -r 8000 -c 1 -b 16 " + ShellQuote(b) + " synth 0.3 sine 880 2>/dev/null"));
+    // The same second: only the folder and the size tell them apart.
+    fs::last_write_time(b, fs::last_write_time(a));
+    const std::string folder = dir.Path().string() + "/cache/";
+    EXPECT_NE(SoundCacheName(folder, a), SoundCacheName(folder, b));
+    EXPECT_EQ(SoundCacheName(folder, a), SoundCacheName(folder, a));
+    fs::create_directory(folder);
+    std::string why;
+    const auto first = DecodeToCache(folder, a, why);
+    const auto second = DecodeToCache(folder, b, why);
+    ASSERT_TRUE(first && second) << why;
+    EXPECT_EQ(first->nDataBytes, 3200u);
+    EXPECT_EQ(second->nDataBytes, 4800u);
+}
+
 TEST(SoundCache, CancelledDecodingLeavesNothing) {
     CTempDir dir;
     const std::string src = dir.File("long.flac");
