@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/LocalHttpServer.h"
 #include "publish/PublishSettings.h"
+#include "publish/package/PackageText.h"
 #include "sound/Mp3Encoder.h"
 #include "sound/WavFile.h"
 #include "tests/publish/PublishFixture.h"
@@ -293,6 +297,59 @@ TEST_F(SoundtrackMovieTest, WithMp3AHotspotOnToTheNextFrameOfASoundFrameSeeksOne
     ASSERT_EQ(seeks[2].size(), 2u);
     EXPECT_EQ(seeks[2][0], seeks[1][0] + 1);
     EXPECT_EQ(seeks[2][1], seeks[1][1]);
+}
+
+// The peak level that reaches the page's audio output while the movie plays, in 0 to 1.
+double PlayedPeak(const std::string& url, const std::string& report) {
+    const std::string command = "node '" + std::string(QUILLO_SOURCE_DIR) +
+                                "/tests/publish/AudioProbe.mjs' '" + url + "' 4 > '" + report +
+                                "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object()["max"].toDouble(-1);
+}
+
+// Both codecs sound in the player: what reaches the browser's audio output is measured.
+TEST_F(SoundtrackMovieTest, BothCodecsSoundInThePlayerAndNoSoundStaysSilent) {
+    if (const std::string missing = CSwfJudges::Missing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    Record(30, 20);
+    const std::string narration = m_Dir.File("narration.wav");
+    WriteWav(narration, Tone(kRate, 6.0, 330, 12000), kRate);
+    CFrameInfo& first = Frame(0);
+    GiveSound(first, narration);
+    first.m_bSyncSound = 1;
+    first.m_pSyncOwner = &first;
+    for (uint32_t i = 1; i < 30; ++i) {
+        Frame(i).m_pSyncOwner = &first;
+        Frame(i).m_nSyncOffset = int32_t(i * 20);
+    }
+    CLocalHttpServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(m_Dir.Path(), why)) << why;
+    for (const int compression : {1, 2, 0}) {
+        const std::string base = "played " + std::to_string(compression) + " #";
+        const SPublished pub =
+            Publish(*m_pRec, m_Prompter, m_Dir.File(base), [&](CPublishSettings& s) {
+                s.m_nFrameRate = 10;
+                s.m_sound.nCompression = compression;
+                s.m_sound.nRateIndex = 2;
+                s.m_bCreateWebPage = true;
+            });
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        const double peak =
+            PlayedPeak(server.Address(UrlEscape(base + ".htm")), m_Dir.File(base + ".json"));
+        if (compression == 0) {
+            EXPECT_EQ(peak, 0) << base;
+        } else {
+            // The tone's 12000 of 32768 is 0.37.
+            EXPECT_GT(peak, 0.2) << base;
+            EXPECT_LT(peak, 0.5) << base;
+        }
+    }
 }
 
 }  // namespace
