@@ -80,10 +80,10 @@ std::string FolderOf(const std::string& path) {
 
 // A value that tells two loads of a sound apart when anything that shapes the samples differs.
 std::string LoadKey(const std::string& file, const CFrameInfo& owner) {
-    return file + '\n' + std::to_string(owner.m_nSoundVolume) + ' ' +
-           std::to_string(owner.m_bAutoGain) + ' ' + std::to_string(owner.m_nSoundParamA) + ' ' +
-           std::to_string(owner.m_nSoundParamB) + ' ' + std::to_string(owner.m_fSoundParamD) + ' ' +
-           std::to_string(owner.m_nSoundParamE);
+    return file + '\n' + std::to_string(owner.m_bLoopSound) + ' ' +
+           std::to_string(owner.m_nSoundVolume) + ' ' + std::to_string(owner.m_bAutoGain) + ' ' +
+           std::to_string(owner.m_nSoundParamA) + ' ' + std::to_string(owner.m_nSoundParamB) + ' ' +
+           std::to_string(owner.m_fSoundParamD) + ' ' + std::to_string(owner.m_nSoundParamE);
 }
 
 }  // namespace
