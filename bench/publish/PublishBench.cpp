@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <numbers>
@@ -235,11 +236,17 @@ BENCHMARK(BM_PublishWithNarration)
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-// The long run that shows the cost stays linear; run it with --benchmark_filter=/40.
-BENCHMARK(BM_PublishWithNarration)
-    ->Args({1, 40})
-    ->Args({2, 40})
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+// The long runs that show the cost stays linear take half an hour on a busy machine: they run
+// only with QUILLO_BENCH_LONG set.
+[[maybe_unused]] const bool kLongRuns = [] {
+    if (std::getenv("QUILLO_BENCH_LONG") != nullptr) {
+        benchmark::RegisterBenchmark("BM_PublishWithNarration/40min", BM_PublishWithNarration)
+            ->Args({1, 40})
+            ->Args({2, 40})
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1);
+    }
+    return true;
+}();
 
 }  // namespace
