@@ -64,7 +64,7 @@ void CSwfMovie::RegisterObject(CSwfObject& object) {
 }
 
 void CSwfMovie::AddPlacement(uint16_t characterId, CSwfPlaceObject2& place, uint32_t layer) {
-    m_placements[characterId].push_back({&place, nullptr, layer});
+    m_placements[characterId].push_back({&place, nullptr, layer, m_nPlacementsMade++});
 }
 
 CSwfPlacement* CSwfMovie::OpenPlacement(uint16_t characterId) {
@@ -96,9 +96,9 @@ bool CSwfMovie::AssignDepths() {
                      " display list depths; a timeline holds at most 65536.";
         return false;
     }
-    std::stable_sort(
-        order.begin(), order.end(),
-        [](const CSwfPlacement* a, const CSwfPlacement* b) { return a->m_nLayer < b->m_nLayer; });
+    std::sort(order.begin(), order.end(), [](const CSwfPlacement* a, const CSwfPlacement* b) {
+        return a->m_nLayer != b->m_nLayer ? a->m_nLayer < b->m_nLayer : a->m_nOrder < b->m_nOrder;
+    });
     for (size_t depth = 0; depth < order.size(); ++depth) {
         order[depth]->m_pPlace->m_nDepth = static_cast<uint16_t>(depth);
         if (order[depth]->m_pRemove != nullptr) {
@@ -178,6 +178,7 @@ void CSwfMovie::Clear() {
     m_frames.clear();
     m_nFrameCount = 0;
     m_placements.clear();
+    m_nPlacementsMade = 0;
     m_objects.clear();
     m_objectSet.clear();
     m_nLastCharacterId = 0;

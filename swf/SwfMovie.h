@@ -70,8 +70,9 @@ public:
     std::string NewTextVariable();
 
 private:
-    // Numbers all placements 0, 1, 2, ... in order of layer (ties keep character id order, then
-    // placement order) and writes the numbers into their PlaceObject2 and RemoveObject tags.
+    // Numbers all placements 0, 1, 2, ... in order of layer, equal layers in the order the
+    // placements were made, so that an object placed again lies above everything of its layer
+    // placed before; writes the numbers into their PlaceObject2 and RemoveObject tags.
     bool AssignDepths();
     void MoveFrameTags(uint32_t index, CSwfTagStream& stream);
     void Clear();
@@ -91,6 +92,7 @@ private:
     std::vector<CSwfObject*> m_objects;
     std::set<const CSwfObject*> m_objectSet;
     std::map<uint16_t, std::list<CSwfPlacement>> m_placements;
+    uint64_t m_nPlacementsMade = 0;
     std::string m_strError;
     bool m_bCancelled = false;
     int32_t m_nLastTextVariable = 0;

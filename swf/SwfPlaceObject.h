@@ -42,4 +42,5 @@ struct CSwfPlacement {
     CSwfPlaceObject2* m_pPlace = nullptr;
     CSwfRemoveObject* m_pRemove = nullptr;
     uint32_t m_nLayer = 0;
+    uint64_t m_nOrder = 0;  // placements of a timeline are numbered in the order they are made
 };

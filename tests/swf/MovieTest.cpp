@@ -64,7 +64,9 @@ std::vector<SPlaced> Written(CSwfMovie& movie) {
     return out;
 }
 
-TEST(SwfMovie, DepthsFollowLayersWithTiesInCharacterThenPlacementOrder) {
+// Equal layers stack in the order of placement, whatever the character ids: a character defined
+// early and placed again lies above what was placed in between.
+TEST(SwfMovie, DepthsFollowLayersWithTiesInPlacementOrder) {
     struct SCase {
         const char* name;
         std::vector<std::pair<int, uint16_t>> placements;  // character id, layer, in order
@@ -73,10 +75,8 @@ TEST(SwfMovie, DepthsFollowLayersWithTiesInCharacterThenPlacementOrder) {
     const std::vector<SCase> cases = {
         {"one placement", {{5, 300}}, {0}},
         {"layers 65502 and 1", {{1, 65502}, {2, 1}}, {1, 0}},
-        {"equal layers: character 3 twice before 7",
-         {{7, 60000}, {3, 60000}, {3, 60000}},
-         {2, 0, 1}},
-        {"mixed", {{4, 10}, {1, 20}, {2, 10}, {3, 5}, {1, 10}}, {3, 4, 2, 0, 1}},
+        {"equal layers: 7, then 3 twice", {{7, 60000}, {3, 60000}, {3, 60000}}, {0, 1, 2}},
+        {"mixed", {{4, 10}, {1, 20}, {2, 10}, {3, 5}, {1, 10}}, {1, 4, 2, 0, 3}},
     };
     for (const SCase& c : cases) {
         CSwfMovie movie;
