@@ -1,14 +1,18 @@
 // `quillo publish FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop]
 // [--no-controls] [--scheme NAME] [--info-picture FILE] [--chapter-index over|beside] [--html]
-// [--exe] [--scorm] [--zip]`: publishes the project as a movie OUTBASE.swf (by default beside the
-// project, named after it) with the project's stored publish settings and those of "config.txt"
-// and the program state file in the settings folder, the flags overriding the common ones:
+// [--exe] [--scorm] [--zip] [--accept-unfinished]`: publishes the project as a movie OUTBASE.swf
+// (by default beside the project, named after it) with the project's stored publish settings and
+// those of "config.txt" and the program state file in the settings folder, the flags overriding the
+// common ones:
 // --no-controls leaves the control bar out, --scheme colours it with a built-in or user colour
 // scheme, --info-picture shows FILE in the information panel instead of the project's picture,
 // --chapter-index adds the index of the chapters over the picture or in a panel beside it. Beside
 // the movie go the build report and, as the settings and flags say, the page (--html), the
-// executable (--exe) and the SCORM package (--scorm; --zip adds its ZIP file). Progress goes to
-// stderr, the results to stdout.
+// executable (--exe) and the SCORM package (--scorm; --zip adds its ZIP file). The new files
+// replace those of the previous publish to OUTBASE together, or, when one cannot be written, none
+// of them do and the command fails. A project that was never finished publishes with default
+// durations and no overlays, which fails the command unless --accept-unfinished is given.
+// Progress goes to stderr, the results to stdout.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -42,6 +46,7 @@ int RunPublish(std::span<const std::string> args) {
     bool exe = false;
     bool scorm = false;
     bool zip = false;
+    bool acceptUnfinished = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -91,6 +96,8 @@ int RunPublish(std::span<const std::string> args) {
             scorm = true;
         } else if (a == "--zip") {
             scorm = zip = true;
+        } else if (a == "--accept-unfinished") {
+            acceptUnfinished = true;
         } else if (!a.empty() && a[0] == '-') {
             return UsageError("publish", "unknown option or missing value: " + a);
         } else if (project.empty()) {
@@ -167,8 +174,21 @@ int RunPublish(std::span<const std::string> args) {
     publisher.Start(outBase, {});
     publisher.Wait();
     const SPublishResults& r = publisher.Results();
-    if (!r.strError.empty()) {
-        return Failure("publish", r.strError);
+    std::string errors;
+    for (size_t start = 0; start < r.strError.size();) {
+        size_t end = r.strError.find('\n', start);
+        end = end == std::string::npos ? r.strError.size() : end;
+        const std::string line = r.strError.substr(start, end - start);
+        start = end + 1;
+        if (acceptUnfinished && line == CMoviePublisher::kUnfinishedProjectText) {
+            // Accepted: said, but no error.
+            std::fprintf(stderr, "quillo publish: %s\n", line.c_str());
+            continue;
+        }
+        errors += (errors.empty() ? "" : "\n") + line;
+    }
+    if (!errors.empty()) {
+        return Failure("publish", errors);
     }
     if (r.bCancelled) {
         return Failure("publish", r.strReport);
