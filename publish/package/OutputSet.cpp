@@ -92,6 +92,40 @@ std::vector<std::string> FilesUnder(const fs::path& root) {
     return files;
 }
 
+// Copies with plain reads and writes: the library's copy reports a full disk as an input or
+// output error. Empty, or the system's reason.
+std::string CopyBytes(const fs::path& source, const fs::path& target) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return "cannot read " + source.string() + ": " + Reason();
+    }
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string why = out < 0 ? Reason() : std::string();
+    std::vector<char> block(1 << 16);
+    while (why.empty()) {
+        const ssize_t got = ::read(in, block.data(), block.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            why = got < 0 ? "cannot read " + source.string() + ": " + Reason() : std::string();
+            break;
+        }
+        for (ssize_t done = 0; why.empty() && done < got;) {
+            const ssize_t n = ::write(out, block.data() + done, size_t(got - done));
+            if (n < 0 && errno != EINTR) {
+                why = Reason();
+            }
+            done += n > 0 ? n : 0;
+        }
+    }
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0 && why.empty()) {
+        why = Reason();
+    }
+    return why;
+}
+
 std::vector<std::string> ReadLines(const fs::path& file) {
     std::vector<std::string> lines;
     std::ifstream in(file);
@@ -245,11 +279,9 @@ bool COutputSet::CopyIn(const fs::path& source, const std::string& relative) {
     if (SameFileContent(source, final) && ::link(final.c_str(), path.c_str()) == 0) {
         return true;
     }
-    if (!ec) {
-        fs::copy_file(source, path, fs::copy_options::overwrite_existing, ec);
-    }
-    if (ec) {
-        m_strError = "Unable to write " + final.string() + ": " + ec.message();
+    const std::string why = CopyBytes(source, path);
+    if (!why.empty()) {
+        m_strError = "Unable to write " + final.string() + ": " + why;
         return false;
     }
     return true;
@@ -269,9 +301,19 @@ bool COutputSet::Commit() {
             m_strError = "Unable to write " + Final(name).string() + ": " + Reason();
             return false;
         }
+        // Whatever would stop a file from being moved into place fails the set now, while the
+        // previous one is still whole.
         if (fs::is_directory(Final(name), ec)) {
             m_strError = "Unable to write " + Final(name).string() + ": " + std::strerror(EISDIR);
             return false;
+        }
+        for (fs::path dir = Final(name).parent_path(); dir != m_folder && !dir.empty();
+             dir = dir.parent_path()) {
+            if (fs::exists(fs::symlink_status(dir, ec)) && !fs::is_directory(dir, ec)) {
+                m_strError =
+                    "Unable to write " + Final(name).string() + ": " + std::strerror(ENOTDIR);
+                return false;
+            }
         }
         folders.insert((files / name).parent_path());
     }

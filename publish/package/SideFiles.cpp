@@ -173,12 +173,11 @@ private:
     // The package takes the page and the movie: the output folder keeps neither.
     bool Scorm() {
         const std::string prefix = m_base + "_SCORM/";
-        const fs::path folder = m_set.Final(prefix);
+        const fs::path folder = m_set.Final(m_base + "_SCORM");
         std::error_code ec;
         fs::create_directories(m_set.Staged(prefix), ec);
-        if (ec || (fs::exists(folder, ec) && !fs::is_directory(folder, ec))) {
-            return Fail("Unable to create SCORM package directory    \n" +
-                        folder.parent_path().string());
+        if (ec || (fs::exists(fs::symlink_status(folder, ec)) && !fs::is_directory(folder, ec))) {
+            return Fail("Unable to create SCORM package directory    \n" + folder.string());
         }
         if (!PageFolder(prefix)) {
             return false;
