@@ -1,7 +1,8 @@
 // `quillo publish FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop]
 // [--no-controls] [--scheme NAME] [--info-picture FILE] [--chapter-index over|beside] [--html]
-// [--exe] [--scorm] [--zip] [--sound none|adpcm|mp3] [--sound-rate 5.5|11|22|44]
-// [--channels mono|stereo] [--sound-quality 2..5]`: publishes the project as a movie OUTBASE.swf
+// [--exe] [--scorm] [--zip] [--accept-unfinished] [--sound none|adpcm|mp3]
+// [--sound-rate 5.5|11|22|44] [--channels mono|stereo] [--sound-quality 2..5]`: publishes the
+// project as a movie OUTBASE.swf
 // (by default beside the project, named after it) with the project's stored publish settings and
 // those of "config.txt" and the program state file in the settings folder, the flags overriding the
 // common ones:
@@ -11,8 +12,11 @@
 // the movie go the build report and, as the settings and flags say, the page (--html), the
 // executable (--exe) and the SCORM package (--scorm; --zip adds its ZIP file). The sound options
 // override the stored soundtrack encoding, its sample frequency, channels and quality (ADPCM bits
-// per sample; for MP3 the quality step of the bit rate). Progress goes to stderr, the results to
-// stdout.
+// per sample; for MP3 the quality step of the bit rate). The new files replace those of the
+// previous publish to OUTBASE together, or, when one cannot be written, none of them do and the
+// command fails. A project that was never finished publishes with default durations and no
+// overlays, which fails the command unless --accept-unfinished is given. Progress goes to stderr,
+// the results to stdout.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -50,6 +54,7 @@ int RunPublish(std::span<const std::string> args) {
     std::optional<int32_t> soundRate;
     std::optional<bool> stereo;
     std::optional<int32_t> soundQuality;
+    bool acceptUnfinished = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -131,6 +136,8 @@ int RunPublish(std::span<const std::string> args) {
                 return UsageError("publish", "the sound quality is 2 to 5, not '" + v + "'");
             }
             soundQuality = q;
+        } else if (a == "--accept-unfinished") {
+            acceptUnfinished = true;
         } else if (!a.empty() && a[0] == '-') {
             return UsageError("publish", "unknown option or missing value: " + a);
         } else if (project.empty()) {
@@ -219,8 +226,21 @@ int RunPublish(std::span<const std::string> args) {
     publisher.Start(outBase, {});
     publisher.Wait();
     const SPublishResults& r = publisher.Results();
-    if (!r.strError.empty()) {
-        return Failure("publish", r.strError);
+    std::string errors;
+    for (size_t start = 0; start < r.strError.size();) {
+        size_t end = r.strError.find('\n', start);
+        end = end == std::string::npos ? r.strError.size() : end;
+        const std::string line = r.strError.substr(start, end - start);
+        start = end + 1;
+        if (acceptUnfinished && line == CMoviePublisher::kUnfinishedProjectText) {
+            // Accepted: said, but no error.
+            std::fprintf(stderr, "quillo publish: %s\n", line.c_str());
+            continue;
+        }
+        errors += (errors.empty() ? "" : "\n") + line;
+    }
+    if (!errors.empty()) {
+        return Failure("publish", errors);
     }
     if (r.bCancelled) {
         return Failure("publish", r.strReport);

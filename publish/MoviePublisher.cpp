@@ -1,11 +1,15 @@
 #include "publish/MoviePublisher.h"
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 #include "editor/bubble/BubbleGui.h"
 #include "platform/Prompter.h"
+#include "project/model/DemoProject.h"
 #include "publish/PublishRun.h"
 #include "publish/package/BuildReport.h"
+#include "publish/package/OutputSet.h"
 #include "publish/package/SideFiles.h"
 
 namespace {
@@ -68,10 +72,48 @@ void CMoviePublisher::CreateMovie(const std::string& outputPath) {
     m_settings.m_strOutputPath = outputPath;
     m_settings.m_bFlash6Compression = true;
     m_results = SPublishResults();
-    m_results.nBuildNumber = ++m_settings.m_nBuildNumber;
     m_results.strCreatedAt = CreationTime();
-    CPublishRun run(m_project, m_compositor, m_prompter, m_settings, m_bCancel);
-    run.Run(outputPath + ".swf", m_results);
+    const std::string moviePath = outputPath + ".swf";
+    if (m_settings.m_bVideoExport) {
+        m_results.nBuildNumber = ++m_settings.m_nBuildNumber;
+        CPublishRun run(m_project, m_compositor, m_prompter, m_settings, m_bCancel);
+        m_results.bFailed = !run.Run(moviePath, m_results);
+        m_results.strReport = BuildStatusLine(m_results.nBuildNumber, m_results.bCancelled);
+        return;
+    }
+
+    // The new files are written apart and replace the previous set only when all of them are.
+    const std::filesystem::path out(outputPath);
+    const std::string base = out.filename().string();
+    COutputSet set(out.parent_path(), base);
+    const bool begun = set.Begin();
+    // The build number goes on from the report of the set in place, also after a restart.
+    m_settings.m_nBuildNumber =
+        std::max(m_settings.m_nBuildNumber, ReportedBuildNumber(set.Final(base + ".txt")));
+    m_results.nBuildNumber = ++m_settings.m_nBuildNumber;
+    bool written = begun;
+    if (begun) {
+        CPublishRun run(m_project, m_compositor, m_prompter, m_settings, m_bCancel);
+        written = run.Run(set.Staged(base + ".swf").string(), m_results);
+        m_results.strError = set.AsFinal(m_results.strError);
+    } else {
+        m_results.strError = set.Error();
+    }
+    m_results.strMoviePath = moviePath;
     m_results.strReport = BuildStatusLine(m_results.nBuildNumber, m_results.bCancelled);
-    WriteSideFiles(m_project, m_settings, m_results, m_prompter);
+    if (m_project.m_bCorrupted) {
+        m_results.bUnfinishedProject = true;
+        m_results.strError += (m_results.strError.empty() ? "" : "\n");
+        m_results.strError += kUnfinishedProjectText;
+    }
+    written = written && WriteSideFiles(m_project, m_settings, m_results, set);
+    if (written && !set.Commit()) {
+        written = false;
+        m_results.strError += (m_results.strError.empty() ? "" : "\n") + set.Error();
+    }
+    if (!written) {
+        set.Discard();
+        m_results.bFailed = true;
+        m_results.nSizeKB = -1;
+    }
 }

@@ -20,6 +20,11 @@ class IPrompter;
 class CMoviePublisher {
 public:
     static constexpr const char* kBusyText = "Publishing in progress.    ";
+    // The publish error line of a project that was never finished: without its trailer the
+    // frames lost what the editor gave them.
+    static constexpr const char* kUnfinishedProjectText =
+        "The project was never finished (its file has no trailer): its frames have default "
+        "durations and no overlays.";
 
     // The compositor must have the project's streams as sources. Nothing here may be changed
     // while a publish runs.
@@ -37,9 +42,10 @@ public:
     void Cancel() { m_bCancel = true; }
     void Wait();
 
-    // The whole pipeline. The movie goes to "<output path>.swf", written beside it under a
-    // temporary name and renamed, so a failed publish leaves no movie there; a cancelled one
-    // leaves a playable movie of the frames placed before the cancel.
+    // The whole pipeline. The movie goes to "<output path>.swf" and the side files beside it;
+    // all of them replace the previous publish's files together, once every one is written, so
+    // a failed publish leaves the previous set as it was. A cancelled one leaves a playable
+    // movie of the frames placed before the cancel.
     void CreateMovie(const std::string& outputPath);
     const SPublishResults& Results() const { return m_results; }
 

@@ -14,6 +14,8 @@ struct SPublishResults {
     std::string strError;   // the publish error text, empty without errors
     std::string strReport;  // the build report's status line
     bool bCancelled = false;
+    bool bFailed = false;  // an output could not be written; the previous set stays in place
+    bool bUnfinishedProject = false;  // the project had no trailer (see kUnfinishedProjectText)
     std::string strMoviePath;
     std::string strCreatedAt;  // the C library's time text of the start, without a line end
     SMovieGeometry geometry;

@@ -68,13 +68,14 @@ CPublishRun::CPublishRun(CDemoProject& project, CFrameCompositor& compositor, IP
 
 CPublishRun::~CPublishRun() = default;
 
-void CPublishRun::Run(const std::string& moviePath, SPublishResults& results) {
+bool CPublishRun::Run(const std::string& moviePath, SPublishResults& results) {
     m_context.prompter.BeginProgress("Creating Adobe Flash movie");
     Prepare();
     Walk();
     Finish();
-    Save(moviePath, results);
+    const bool saved = Save(moviePath, results);
     m_context.prompter.EndProgress();
+    return saved;
 }
 
 void CPublishRun::Prepare() {

@@ -24,8 +24,9 @@ public:
                 const CPublishSettings& settings, std::atomic<bool>& cancel);
     ~CPublishRun();
 
-    // Builds and writes the movie at `moviePath`; fills the results.
-    void Run(const std::string& moviePath, SPublishResults& results);
+    // Builds and writes the movie at `moviePath`; fills the results. False when the movie could
+    // not be written.
+    bool Run(const std::string& moviePath, SPublishResults& results);
 
 private:
     void Prepare();

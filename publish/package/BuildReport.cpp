@@ -1,6 +1,7 @@
 #include "publish/package/BuildReport.h"
 
 #include <cstdio>
+#include <fstream>
 
 #include "platform/TextCodec.h"
 #include "project/model/DemoProject.h"
@@ -44,6 +45,15 @@ std::string BuildReportText(const SBuildReport& report) {
         }
     }
     return out;
+}
+
+int32_t ReportedBuildNumber(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    int32_t number = 0;
+    return std::sscanf(line.c_str(), "Build %d ", &number) == 1 && number > 0 ? number : 0;
 }
 
 std::vector<std::string> TalkBubbleTranscript(const CDemoProject& project) {

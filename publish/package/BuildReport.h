@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct SBuildReport {
 std::string BuildStatusLine(int32_t buildNumber, bool cancelled);
 
 std::string BuildReportText(const SBuildReport& report);
+
+// The build number that the report at `path` states, or 0 when there is no readable report.
+int32_t ReportedBuildNumber(const std::filesystem::path& path);
 
 // The texts of the talk bubbles of the frames the movie shows, in project order, each at most
 // 4096 bytes (cut at a character boundary).

@@ -20,12 +20,12 @@ bool WriteExecutable(const fs::path& launcher, const fs::path& target,
     temp += ".part";
     fs::copy_file(launcher, temp, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-        why = "cannot write " + temp.string() + ": " + ec.message();
+        why = "cannot write " + target.string() + ": " + ec.message();
         return false;
     }
     bool ok = false;
     {
-        CPayloadWriter writer(temp);
+        CPayloadWriter writer(temp, target);
         ok = fill(writer) && writer.Finish();
         if (!ok) {
             why = writer.Error();

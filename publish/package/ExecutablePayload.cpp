@@ -1,6 +1,7 @@
 #include "publish/package/ExecutablePayload.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace fs = std::filesystem;
@@ -29,17 +30,26 @@ uint64_t Get(const char* bytes, size_t size) {
 
 }  // namespace
 
-CPayloadWriter::CPayloadWriter(const fs::path& file) {
+CPayloadWriter::CPayloadWriter(const fs::path& file, const fs::path& shownName)
+    : m_strShown((shownName.empty() ? file : shownName).string()) {
     std::error_code ec;
     m_nStart = fs::file_size(file, ec);
     if (ec) {
-        m_strError = "cannot read " + file.string() + ": " + ec.message();
+        m_strError = "cannot read " + m_strShown + ": " + ec.message();
         return;
     }
     m_out.open(file, std::ios::binary | std::ios::app);
     if (!m_out) {
-        m_strError = "cannot open " + file.string();
+        m_strError = "cannot open " + m_strShown + ": " + std::strerror(errno);
     }
+}
+
+// The stream's failures come from the system's write calls, whose reason errno still holds.
+bool CPayloadWriter::WriteFailed() {
+    if (m_strError.empty()) {
+        m_strError = "cannot write " + m_strShown + ": " + std::strerror(errno);
+    }
+    return false;
 }
 
 bool CPayloadWriter::Header(EPayloadKind kind, std::string_view name, uint64_t size) {
@@ -55,7 +65,7 @@ bool CPayloadWriter::Header(EPayloadKind kind, std::string_view name, uint64_t s
     m_out.write(name.data(), std::streamsize(name.size()));
     m_out.write(length.data(), length.size());
     ++m_nCount;
-    return bool(m_out);
+    return m_out ? true : WriteFailed();
 }
 
 bool CPayloadWriter::Add(EPayloadKind kind, std::string_view name, std::string_view data) {
@@ -63,10 +73,7 @@ bool CPayloadWriter::Add(EPayloadKind kind, std::string_view name, std::string_v
         return false;
     }
     m_out.write(data.data(), std::streamsize(data.size()));
-    if (!m_out) {
-        m_strError = "cannot write the payload";
-    }
-    return m_strError.empty();
+    return m_out ? m_strError.empty() : WriteFailed();
 }
 
 bool CPayloadWriter::AddFile(EPayloadKind kind, std::string_view name, const fs::path& source) {
@@ -88,8 +95,11 @@ bool CPayloadWriter::AddFile(EPayloadKind kind, std::string_view name, const fs:
         m_out.write(block.data(), std::streamsize(got));
         left -= got;
     }
-    if (left != 0 || !m_out) {
-        m_strError = "cannot copy " + source.string() + " into the payload";
+    if (!m_out) {
+        return WriteFailed();
+    }
+    if (left != 0) {
+        m_strError = "cannot read " + source.string() + ": " + std::strerror(errno);
     }
     return m_strError.empty();
 }
@@ -104,11 +114,12 @@ bool CPayloadWriter::Finish() {
     Put(trailer, 12, kPayloadVersion, 4);
     std::memcpy(trailer.data() + 16, kMagic, sizeof kMagic);
     m_out.write(trailer.data(), trailer.size());
-    m_out.close();
+    m_out.flush();
     if (!m_out) {
-        m_strError = "cannot write the payload";
+        return WriteFailed();
     }
-    return m_strError.empty();
+    m_out.close();
+    return m_out ? m_strError.empty() : WriteFailed();
 }
 
 bool ReadPayload(const fs::path& file, std::vector<SPayloadRecord>& records, std::string& why) {

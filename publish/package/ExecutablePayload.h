@@ -36,8 +36,10 @@ inline constexpr size_t kPayloadTrailerSize = 24;
 // Appends records to an open file and closes them with the trailer.
 class CPayloadWriter {
 public:
-    // Appends to `file`, whose current length is where the first record will start.
-    explicit CPayloadWriter(const std::filesystem::path& file);
+    // Appends to `file`, whose current length is where the first record will start. Errors name
+    // `shownName`, or else the file.
+    explicit CPayloadWriter(const std::filesystem::path& file,
+                            const std::filesystem::path& shownName = {});
     bool Add(EPayloadKind kind, std::string_view name, std::string_view data);
     bool AddFile(EPayloadKind kind, std::string_view name, const std::filesystem::path& source);
     bool Finish();
@@ -45,8 +47,10 @@ public:
 
 private:
     bool Header(EPayloadKind kind, std::string_view name, uint64_t size);
+    bool WriteFailed();
 
     std::ofstream m_out;
+    std::string m_strShown;
     uint64_t m_nStart = 0;
     uint32_t m_nCount = 0;
     std::string m_strError;

@@ -13,5 +13,6 @@ struct SPublishedPage {
 // A publish writes beside the project, under the project's name, unless told otherwise.
 std::string DefaultOutputBase(const std::string& projectFile);
 
-// `outBase` is the output path of the publish, with or without ".htm" or ".swf".
+// `outBase` is the output path of the publish, with or without ".htm" or ".swf". A publish to it
+// that was stopped while its files were put in place is completed first.
 std::optional<SPublishedPage> FindPublishedPage(std::string outBase);

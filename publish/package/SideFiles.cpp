@@ -1,18 +1,20 @@
 #include "publish/package/SideFiles.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/ProgramData.h"
-#include "platform/Prompter.h"
 #include "project/model/DemoProject.h"
 #include "publish/MoviePublisher.h"
 #include "publish/PublishSettings.h"
 #include "publish/package/BuildReport.h"
 #include "publish/package/ExecutablePackage.h"
 #include "publish/package/HtmlPage.h"
+#include "publish/package/OutputSet.h"
 #include "publish/package/PackageText.h"
 #include "publish/package/ScormPackage.h"
 #include "publish/package/SupportFiles.h"
@@ -20,31 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool WriteTextFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), std::streamsize(text.size()));
-    out.close();
-    return bool(out);
-}
-
-bool MoveFile(const fs::path& from, const fs::path& to, std::string& why) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) {
-        // Across file systems: copy, then remove the original.
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-        if (!ec) {
-            fs::remove(from, ec);
-        }
-    }
-    if (ec) {
-        why = "cannot move " + from.string() + " to " + to.parent_path().string() + ": " +
-              ec.message();
-        return false;
-    }
-    return true;
-}
 
 void AddError(SPublishResults& results, const std::string& text) {
     if (!results.strError.empty()) {
@@ -56,40 +33,41 @@ void AddError(SPublishResults& results, const std::string& text) {
 class CSideFiles {
 public:
     CSideFiles(const CDemoProject& project, const CPublishSettings& settings,
-               SPublishResults& results, IPrompter& prompter)
-        : m_project(project), m_settings(settings), m_results(results), m_prompter(prompter) {
-        const fs::path out(settings.m_strOutputPath);
-        m_base = out.filename().string();
-        m_folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
-        m_movie = m_results.strMoviePath.empty() ? m_folder / (m_base + ".swf")
-                                                 : fs::path(m_results.strMoviePath);
+               SPublishResults& results, COutputSet& set)
+        : m_project(project), m_settings(settings), m_results(results), m_set(set) {
+        m_base = fs::path(settings.m_strOutputPath).filename().string();
+        m_movie = m_base + ".swf";
     }
 
-    void Run() {
-        Report();
+    bool Run() {
         std::error_code ec;
-        if (!fs::is_regular_file(m_movie, ec)) {
-            return;
+        if (!fs::is_regular_file(m_set.Staged(m_movie), ec)) {
+            return Fail("Unable to write " + m_set.Final(m_movie).string() +
+                        ": the movie was not made");
         }
         m_support = HotspotMovieFiles(m_project);
         m_page = PageText();
-        if (m_settings.m_bCreateWebPage) {
-            WebPage();
+        if (m_settings.m_bCreateWebPage && !m_settings.m_bScorm && !PageFolder({})) {
+            return false;
         }
-        if (m_settings.m_bCreateExe) {
-            Executable();
+        if (m_settings.m_bCreateExe && !Executable()) {
+            return false;
         }
-        if (m_settings.m_bScorm) {
-            Scorm();
+        if (m_settings.m_bScorm && !Scorm()) {
+            return false;
         }
+        return Report();
     }
 
 private:
-    fs::path Beside(const std::string& extension) const { return m_folder / (m_base + extension); }
+    bool Fail(const std::string& text) {
+        AddError(m_results, m_set.AsFinal(text));
+        return false;
+    }
 
-    void Report() {
+    bool Report() {
         SBuildReport report;
-        report.strMoviePath = m_movie.string();
+        report.strMoviePath = m_set.Final(m_movie).string();
         report.nBuildNumber = m_results.nBuildNumber;
         report.bCancelled = m_results.bCancelled;
         report.strCreatedAt = m_results.strCreatedAt;
@@ -97,10 +75,7 @@ private:
         report.nFrameRate = m_settings.m_nFrameRate;
         report.nPlayingSeconds = m_results.nPlayingSeconds;
         report.transcript = TalkBubbleTranscript(m_project);
-        const fs::path path = Beside(".txt");
-        if (!WriteTextFile(path, BuildReportText(report))) {
-            AddError(m_results, "Unable to write " + path.string());
-        }
+        return m_set.WriteText(m_base + ".txt", BuildReportText(report)) || Fail(m_set.Error());
     }
 
     std::string PageText() const {
@@ -117,24 +92,31 @@ private:
         return HtmlPageText(page);
     }
 
-    // The page, the web player and the hotspot movies in `folder`.
-    bool PageFolder(const fs::path& folder) {
-        const fs::path page = folder / (m_base + ".htm");
-        std::string why;
-        if (!WriteTextFile(page, m_page)) {
-            AddError(m_results, "Unable to write " + page.string());
-            return false;
+    // The page, the web player and the hotspot movies in the set's folder `prefix` ("" or
+    // "<base>_SCORM/").
+    bool PageFolder(const std::string& prefix) {
+        if (!m_set.WriteText(prefix + m_base + ".htm", m_page)) {
+            return Fail(m_set.Error());
         }
-        if (!CopyWebPlayer(WebPlayerSource(), folder, why) ||
-            !CopySupportFiles(m_support, folder, why)) {
-            AddError(m_results,
-                     "Unable to copy the files of the page into " + folder.string() + ": " + why);
-            return false;
+        const fs::path player = WebPlayerSource();
+        std::error_code ec;
+        if (player.empty() || !fs::exists(player / "ruffle.js", ec)) {
+            return Fail("Unable to write " + m_set.Final(prefix + kWebPlayerFolder).string() +
+                        ": the web player is missing" +
+                        (player.empty() ? std::string() : " from " + player.string()));
+        }
+        for (const fs::path& file : WebPlayerFiles(player)) {
+            if (!m_set.CopyIn(file, prefix + kWebPlayerFolder + "/" + file.filename().string())) {
+                return Fail(m_set.Error());
+            }
+        }
+        for (const std::string& file : m_support) {
+            if (!m_set.CopyIn(file, prefix + fs::path(file).filename().string())) {
+                return Fail(m_set.Error());
+            }
         }
         return true;
     }
-
-    void WebPage() { PageFolder(m_folder); }
 
     // Relative names of the page's folder: page, movie, web player, hotspot movies.
     std::vector<std::string> FolderNames(const fs::path& player) const {
@@ -148,8 +130,9 @@ private:
         return names;
     }
 
-    void Executable() {
-        const fs::path target = m_folder / m_base;
+    bool Executable() {
+        const fs::path target = m_set.Staged(m_base);
+        const fs::path movie = m_set.Staged(m_movie);
         std::string why;
         bool ok = false;
         if (m_settings.m_nPlayUsing == 0) {
@@ -157,7 +140,7 @@ private:
             // movie by itself.
             const fs::path player = WebPlayerSource();
             std::vector<SPackagedFile> files = {{m_base + ".htm", {}, m_page},
-                                                {m_base + ".swf", m_movie, {}}};
+                                                {m_movie, movie, {}}};
             for (const fs::path& file : WebPlayerFiles(player)) {
                 files.push_back(
                     {std::string(kWebPlayerFolder) + "/" + file.filename().string(), file, {}});
@@ -181,34 +164,31 @@ private:
             player.bRightClickHotspots = m_settings.m_bRightClickHotspots;
             player.strAboutText = m_settings.m_strAboutText;
             player.strPlayUrl = m_settings.m_bPlayFromUrl ? m_settings.m_strPlayUrl : "";
-            ok = WritePlayerExecutable(FindProgramData(kOwnPlayerName), target, player, m_movie,
+            ok = WritePlayerExecutable(FindProgramData(kOwnPlayerName), target, player, movie,
                                        m_support, why);
         }
-        if (!ok) {
-            m_prompter.Warning("Unable to create " + m_base + "\n" + why, "Quillo Warning");
-        }
+        return ok || Fail("Unable to create " + m_set.Final(m_base).string() + ": " + why);
     }
 
-    void Scorm() {
-        const fs::path folder = ScormFolder(m_folder, m_base);
+    // The package takes the page and the movie: the output folder keeps neither.
+    bool Scorm() {
+        const std::string prefix = m_base + "_SCORM/";
+        const fs::path folder = m_set.Final(m_base + "_SCORM");
         std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (!fs::is_directory(folder, ec)) {
-            AddError(m_results, "Unable to create SCORM package directory    \n" + folder.string());
-            return;
+        fs::create_directories(m_set.Staged(prefix), ec);
+        if (ec || (fs::exists(fs::symlink_status(folder, ec)) && !fs::is_directory(folder, ec))) {
+            return Fail("Unable to create SCORM package directory    \n" + folder.string());
         }
-        std::string why;
-        const fs::path page = Beside(".htm");
-        if (fs::exists(page, ec)) {
-            fs::remove(page, ec);
+        if (!PageFolder(prefix)) {
+            return false;
         }
-        if (!PageFolder(folder)) {
-            return;
+        if (std::rename(m_set.Staged(m_movie).c_str(), m_set.Staged(prefix + m_movie).c_str()) !=
+            0) {
+            return Fail("Unable to write " + m_set.Final(prefix + m_movie).string() + ": " +
+                        std::strerror(errno));
         }
-        if (!MoveFile(m_movie, folder / (m_base + ".swf"), why)) {
-            AddError(m_results, "Unable to create the SCORM package: " + why);
-            return;
-        }
+        m_set.Drop(m_movie);
+        m_set.Drop(m_base + ".htm");
         SScormManifest manifest;
         const std::string stored = m_settings.m_strScormIdentifier;
         manifest.strIdentifier = stored.empty() ? DefaultResourceIdentifier(ProjectBaseName())
@@ -219,15 +199,15 @@ private:
         manifest.strTitle = m_base;
         manifest.strLaunch = m_base + ".htm";
         manifest.files = FolderNames(WebPlayerSource());
-        const fs::path manifestPath = folder / "imsmanifest.xml";
-        if (!WriteTextFile(manifestPath, ScormManifestText(manifest))) {
-            AddError(m_results, "Unable to write " + manifestPath.string());
-            return;
+        if (!m_set.WriteText(prefix + "imsmanifest.xml", ScormManifestText(manifest))) {
+            return Fail(m_set.Error());
         }
-        if (m_settings.m_bScormZip &&
-            !WriteScormZip(folder, manifest.files, folder / (m_base + ".zip"), why)) {
-            AddError(m_results, "Unable to create the SCORM package: " + why);
+        std::string why;
+        if (m_settings.m_bScormZip && !WriteScormZip(m_set.Staged(prefix), manifest.files,
+                                                     m_set.Staged(prefix + m_base + ".zip"), why)) {
+            return Fail("Unable to create the SCORM package: " + why);
         }
+        return true;
     }
 
     std::string ProjectBaseName() const {
@@ -238,20 +218,16 @@ private:
     const CDemoProject& m_project;
     const CPublishSettings& m_settings;
     SPublishResults& m_results;
-    IPrompter& m_prompter;
+    COutputSet& m_set;
     std::string m_base;
-    fs::path m_folder;
-    fs::path m_movie;
+    std::string m_movie;
     std::vector<std::string> m_support;
     std::string m_page;
 };
 
 }  // namespace
 
-void WriteSideFiles(const CDemoProject& project, const CPublishSettings& settings,
-                    SPublishResults& results, IPrompter& prompter) {
-    if (settings.m_bVideoExport) {
-        return;
-    }
-    CSideFiles(project, settings, results, prompter).Run();
+bool WriteSideFiles(const CDemoProject& project, const CPublishSettings& settings,
+                    SPublishResults& results, COutputSet& set) {
+    return CSideFiles(project, settings, results, set).Run();
 }

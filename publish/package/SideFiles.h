@@ -1,13 +1,15 @@
-// The files a publish writes around its movie, in this order: the build report, the HTML page
-// with the web player and the hotspot movies beside it, the executable and the SCORM package.
+// The files a publish writes around its movie, in this order: the HTML page with the web player
+// and the hotspot movies beside it, the executable, the SCORM package and, once all of them are
+// written, the build report.
 #pragma once
 
 class CDemoProject;
-class IPrompter;
+class COutputSet;
 struct CPublishSettings;
 struct SPublishResults;
 
-// Called once the movie has been written (or the build was cancelled). Failures go to the
-// results' error text or, for the executable, to a warning; the movie stays in place.
-void WriteSideFiles(const CDemoProject& project, const CPublishSettings& settings,
-                    SPublishResults& results, IPrompter& prompter);
+// Called once the movie has been written into `set` (or the build was cancelled). A file that
+// cannot be written is named, with the reason, in the results' error text, and false is
+// returned: the set must then not replace the previous one.
+bool WriteSideFiles(const CDemoProject& project, const CPublishSettings& settings,
+                    SPublishResults& results, COutputSet& set);

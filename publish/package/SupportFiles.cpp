@@ -32,30 +32,6 @@ std::vector<fs::path> WebPlayerFiles(const fs::path& source) {
     return files;
 }
 
-bool CopyWebPlayer(const fs::path& source, const fs::path& folder, std::string& why) {
-    std::error_code ec;
-    if (source.empty() || !fs::exists(source / "ruffle.js", ec)) {
-        why = "the web player is missing" +
-              (source.empty() ? std::string() : " from " + source.string());
-        return false;
-    }
-    const fs::path target = folder / kWebPlayerFolder;
-    fs::create_directories(target, ec);
-    if (ec) {
-        why = "cannot create " + target.string() + ": " + ec.message();
-        return false;
-    }
-    for (const fs::path& file : WebPlayerFiles(source)) {
-        fs::copy_file(file, target / file.filename(), fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            why = "cannot copy " + file.filename().string() + " to " + target.string() + ": " +
-                  ec.message();
-            return false;
-        }
-    }
-    return true;
-}
-
 std::vector<std::string> HotspotMovieFiles(const CDemoProject& project) {
     std::vector<std::string> files;
     for (const CFrameInfo* frame = project.FirstFrame(); frame != nullptr; frame = frame->m_pNext) {
@@ -71,21 +47,4 @@ std::vector<std::string> HotspotMovieFiles(const CDemoProject& project) {
         }
     }
     return files;
-}
-
-bool CopySupportFiles(const std::vector<std::string>& files, const fs::path& folder,
-                      std::string& why) {
-    for (const std::string& file : files) {
-        std::error_code ec;
-        const fs::path target = folder / fs::path(file).filename();
-        if (fs::exists(target, ec)) {
-            continue;
-        }
-        fs::copy_file(file, target, ec);
-        if (ec) {
-            why = "cannot copy " + file + " to " + folder.string() + ": " + ec.message();
-            return false;
-        }
-    }
-    return true;
 }

@@ -16,15 +16,6 @@ std::filesystem::path WebPlayerSource();
 // licences; source maps and package notes stay behind.
 std::vector<std::filesystem::path> WebPlayerFiles(const std::filesystem::path& source);
 
-// Copies the web player into `folder`/ruffle, replacing older copies. False with `why`.
-bool CopyWebPlayer(const std::filesystem::path& source, const std::filesystem::path& folder,
-                   std::string& why);
-
 // The movie files of "Flash Movie" hotspots in the frames the movie shows, in frame order, each
 // once.
 std::vector<std::string> HotspotMovieFiles(const CDemoProject& project);
-
-// Copies each file into `folder` under its own file name (a file already there is left as it
-// is). False with `why` when one cannot be copied.
-bool CopySupportFiles(const std::vector<std::string>& files, const std::filesystem::path& folder,
-                      std::string& why);

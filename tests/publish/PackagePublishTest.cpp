@@ -157,20 +157,47 @@ TEST_F(PackagePublishTest, PageAndWebPlayerBesideTheMovieWithoutAPackage) {
     EXPECT_FALSE(fs::exists(Out("plain_SCORM")));
 }
 
-TEST_F(PackagePublishTest, PackageFailuresAreReportedAndTheMovieStays) {
-    // A file where the package's folder should go.
-    std::ofstream(Out(std::string(kBase) + "_SCORM")) << "in the way";
-    const SPublished pub = PublishAll([](CPublishSettings& s) {
-        s.m_nPlayUsing = 1;  // the own player, whose program comes later
-    });
-    EXPECT_EQ(pub.results.strError, "Unable to create SCORM package directory    \n" +
-                                        Out(std::string(kBase) + "_SCORM").string());
-    EXPECT_TRUE(fs::exists(Out(std::string(kBase) + ".swf")));
-    EXPECT_TRUE(fs::exists(Out(std::string(kBase) + ".htm")));
-    ASSERT_EQ(m_prompter.Messages().size(), 1u);
-    EXPECT_EQ(m_prompter.Messages()[0].caption, "Quillo Warning");
-    EXPECT_TRUE(m_prompter.Messages()[0].text.starts_with("Unable to create My demo #1\n"));
-    EXPECT_FALSE(fs::exists(Out(kBase)));
+// A side file that cannot be made fails the whole publish: its error names it, no box is shown,
+// and neither the movie nor any other file of the build is left in the folder.
+TEST_F(PackagePublishTest, APackageFailureFailsThePublishAndLeavesNothingOfIt) {
+    const std::string scorm = Out(std::string(kBase) + "_SCORM").string();
+    const struct {
+        const char* what;
+        bool ownPlayer;     // the own player, whose program is not built
+        bool blockScorm;    // a file where the package's folder should go
+        std::string error;  // the start of the error text
+    } cases[] = {
+        {"executable", true, false, "Unable to create " + Out(kBase).string() + ": "},
+        {"SCORM folder", false, true, "Unable to create SCORM package directory    \n" + scorm},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.blockScorm) {
+            std::ofstream(scorm) << "in the way";
+        }
+        CScriptedPrompter prompter;
+        const SPublished pub =
+            Publish(*m_rec, prompter, Out(kBase).string(), [&](CPublishSettings& s) {
+                s.m_bCreateWebPage = true;
+                s.m_bCreateExe = true;
+                s.m_bScorm = true;
+                s.m_bScormZip = true;
+                s.m_nPlayUsing = c.ownPlayer ? 1 : 0;
+            });
+        EXPECT_TRUE(pub.results.bFailed);
+        EXPECT_TRUE(pub.results.strError.starts_with(c.error)) << pub.results.strError;
+        EXPECT_TRUE(prompter.Messages().empty());
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(kBase) || name.starts_with(".") || name == "ruffle") {
+                left.push_back(name);
+            }
+        }
+        EXPECT_EQ(left,
+                  std::vector<std::string>(c.blockScorm ? 1 : 0, std::string(kBase) + "_SCORM"));
+        fs::remove(scorm);
+    }
 }
 
 }  // namespace
