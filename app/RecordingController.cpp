@@ -17,6 +17,7 @@
 
 #include "app/CaptureFrameWnd.h"
 #include "app/MainWindow.h"
+#include "app/NarrationController.h"
 #include "app/OutsideEditController.h"
 #include "app/RecordingDialogs.h"
 #include "app/RecordingOptionsDialog.h"
@@ -24,6 +25,7 @@
 #include "project/file/ProjectFile.h"
 #include "project/model/FrameTiming.h"
 #include "settings/SettingsFiles.h"
+#include "sound/NarrationProject.h"
 
 namespace fs = std::filesystem;
 
@@ -48,14 +50,22 @@ CRecordingController::CRecordingController(CMainWindow& window)
       m_cursor(m_display),
       m_input("", m_events),
       m_inputSource(m_input),
+      m_narration(m_soundDevices, window.Prompter()),
+      m_narrationClock(m_clock, m_narration),
       m_tray(this),
       m_recorder({m_project, *this, m_tray, window.Prompter(), m_events, m_flags, &m_inputSource,
                   m_narration},
                  {}),
-      m_grabber({m_project, m_screen, m_cursor, m_events, m_clock, window.Prompter(), m_recorder},
+      m_grabber({m_project, m_screen, m_cursor, m_events, m_narrationClock, window.Prompter(),
+                 m_recorder},
                 m_flags),
       m_keys("") {
     m_recorder.AttachGrabber(m_grabber);
+    // Without a sound server the recorder finds no device and the screen is recorded alone.
+    std::string why;
+    m_soundDevices.Connect(why);
+    m_grabber.SetNarration(&m_narration);
+    m_pNarrationController = new CNarrationController(window, m_narration, m_soundDevices, this);
     m_captureTimer.setSingleShot(true);
     m_captureTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_captureTimer, &QTimer::timeout, this, [this] { m_grabber.OnCaptureTick(false); });
@@ -174,6 +184,9 @@ void CRecordingController::PrepareRecording(SRecorderSetup& setup) {
         options.m_bRecordMouse = 0;
     }
     m_grabber.SetOptions(options, m_window.Settings().m_settings.m_bContinuousRecording);
+    m_narration.SetSettings(
+        WithRecordFormat(m_narration.Settings(), m_window.Settings().m_settings));
+    m_narration.SetTempDir(setup.tempDir);
     // The first grab takes its rectangle from the choice: the monitor, or the frame window.
     m_grabber.SetCaptureRect({});
     m_grabber.SetCaptureArea(choice, pFrame);
@@ -260,7 +273,11 @@ bool CRecordingController::OpenRecordedProject(const std::string& fileName) {
     if (!m_window.OpenProject(fileName)) {
         return false;
     }
-    RoundRecordedDurations(m_narration.Recording());
+    const bool bNarration = m_narration.Recording();
+    RoundRecordedDurations(bNarration);
+    if (bNarration) {
+        StoreNarration();
+    }
     m_window.ShowFrame(0);
     return true;
 }
@@ -289,6 +306,11 @@ void CRecordingController::BuildMenus(QMenuBar& menuBar) {
     QAction* pOptions = pMenu->addAction("Recording Options...");
     pOptions->setObjectName("recordingOptionsAction");
     connect(pOptions, &QAction::triggered, this, &CRecordingController::EditOptions);
+    QAction* pSound = pMenu->addAction("Sound recording settings...");
+    pSound->setObjectName("soundRecordingSettingsAction");
+    connect(pSound, &QAction::triggered, m_pNarrationController,
+            &CNarrationController::EditSettings);
+    m_pNarrationController->BuildMenus(menuBar);
 }
 
 void CRecordingController::EditOptions() {
@@ -319,6 +341,19 @@ void CRecordingController::StartRecording() {
 
 void CRecordingController::EndForSessionEnd() {
     m_recorder.EndSession();
+}
+
+void CRecordingController::StoreNarration() {
+    const std::string target = ScreenNarrationName(m_window.Project().m_pszFileName);
+    std::string why;
+    const auto profile = m_narration.Store(target, nullptr, why);
+    if (!profile) {
+        m_window.Prompter().Warning("The narration could not be stored: " + why, "Quillo Warning");
+        return;
+    }
+    GiveFirstFrameNarration(m_window.Project(), target, *profile);
+    UpdateStartTimes(m_window.Project());
+    m_window.File().Save();
 }
 
 void CRecordingController::RoundRecordedDurations(bool bNarration) {

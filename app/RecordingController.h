@@ -12,6 +12,7 @@
 #include "app/QtTray.h"
 #include "platform/CommandSocket.h"
 #include "platform/InputEvents.h"
+#include "platform/PulseSoundDevices.h"
 #include "platform/RecordingClock.h"
 #include "platform/X11CursorSource.h"
 #include "platform/X11Display.h"
@@ -19,10 +20,13 @@
 #include "platform/X11InputSource.h"
 #include "platform/X11ScreenSource.h"
 #include "project/model/DemoProject.h"
+#include "recording/NarrationClock.h"
 #include "recording/Recorder.h"
 #include "recording/ScreenGrabber.h"
+#include "sound/NarrationRecorder.h"
 
 class CMainWindow;
+class CNarrationController;
 class QMenuBar;
 
 class CRecordingController : public QObject, public IRecorderWindow {
@@ -43,6 +47,8 @@ public:
     CRecorder& Recorder() { return m_recorder; }
     CDemoProject& Project() { return m_project; }
     bool ScreenReadable() const { return m_screen.Readable(); }
+    CNarrationRecorder& Narration() { return m_narration; }
+    CNarrationController& NarrationCommands() { return *m_pNarrationController; }
     // The recording's options as the program state file keeps them.
     CRecordingOptions Options() const;
     void SetOptions(const CRecordingOptions& options);
@@ -74,6 +80,8 @@ public:
 private:
     // The recording just saved and opened: its durations rounded and the file saved again.
     void RoundRecordedDurations(bool bNarration);
+    // The narration recorded with the screen becomes the opened recording's first frame's sound.
+    void StoreNarration();
     void OnCommand(int code);
     void EditOptions();
 
@@ -87,7 +95,9 @@ private:
     CSteadyClock m_clock;
     SRecorderFlags m_flags;
     CDemoProject m_project;
-    CNoNarration m_narration;
+    CPulseSoundDevices m_soundDevices;
+    CNarrationRecorder m_narration;
+    CNarrationClock m_narrationClock;
     CQtTray m_tray;
     CRecorder m_recorder;
     CScreenGrabber m_grabber;
@@ -96,5 +106,6 @@ private:
     CCommandSocket m_socket;
     std::unique_ptr<QSocketNotifier> m_pSocketNotifier;
     QTimer m_captureTimer;
+    CNarrationController* m_pNarrationController = nullptr;
     int m_nBeeps = 0;
 };

@@ -12,6 +12,7 @@
 #include "platform/ConsolePrompter.h"
 #include "platform/DiskSpace.h"
 #include "platform/InputEvents.h"
+#include "platform/PulseSoundDevices.h"
 #include "platform/RecordingClock.h"
 #include "platform/X11CursorSource.h"
 #include "platform/X11Display.h"
@@ -24,7 +25,10 @@
 #include "project/model/FrameTiming.h"
 #include "recording/HeadlessCaptureArea.h"
 #include "recording/HeadlessRecorder.h"
+#include "recording/NarrationClock.h"
 #include "recording/ScreenGrabber.h"
+#include "sound/NarrationProject.h"
+#include "sound/NarrationRecorder.h"
 
 namespace {
 
@@ -88,6 +92,27 @@ std::string KeptText(const SCaptureFiles& files, bool bWhole) {
            RecoverCommand(files.dataPath) + " [OUT.lumo] makes a project of it";
 }
 
+// The device list index that `name` gives: a list index, or a device's server name or
+// description. Nothing when it names none.
+std::optional<int> NarrationDevice(CNarrationRecorder& narration, ISoundDevices& devices,
+                                   const std::string& name) {
+    int64_t n = 0;
+    const auto list = narration.DeviceList();
+    if (ParseInt(name, n)) {
+        if (n >= 0 && static_cast<size_t>(n) < list.size() && list[0] != kNoRecordingDevice) {
+            return static_cast<int>(n);
+        }
+        return std::nullopt;
+    }
+    const auto all = devices.RecordingDevices();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].id == name || all[i].description == name) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int RunRecord(std::span<const std::string> args) {
@@ -101,6 +126,8 @@ int RunRecord(std::span<const std::string> args) {
     int64_t seconds = 0;
     CRecordingOptions options;
     bool sharedMemory = true;
+    bool bNarration = false;
+    std::string narrationDevice;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -145,6 +172,12 @@ int RunRecord(std::span<const std::string> args) {
             options.m_bExtraCompression = 1;
         } else if (a == "--no-shm") {
             sharedMemory = false;
+        } else if (a == "--narration") {
+            bNarration = true;
+            if (hasValue && !args[i + 1].starts_with("--") &&
+                (!out.empty() || (i + 2 < args.size() && !args[i + 2].starts_with("--")))) {
+                narrationDevice = args[++i];
+            }
         } else if (!a.starts_with("--") && out.empty()) {
             out = a;
         } else {
@@ -205,12 +238,35 @@ int RunRecord(std::span<const std::string> args) {
     CInputEvents events;
     CX11InputSource input(display, events);
     CInputEventSource eventSource(input);
-    CSteadyClock clock;
+    CSteadyClock steadyClock;
     SRecorderFlags flags;
     CConsolePrompter prompter;
     CDemoProject project;
-    CHeadlessRecorder recorder(clock, events, flags, &eventSource);
+    // Narration: the device layer, the recorder and the clock that follows its position. Without
+    // a sound server the recorder finds no device and the screen is recorded alone.
+    CPulseSoundDevices devices;
+    CNarrationRecorder narration(devices, prompter);
+    CNarrationClock clock(steadyClock, narration);
+    if (bNarration) {
+        std::string why;
+        if (!devices.Connect(why)) {
+            std::fprintf(stderr, "quillo record: no narration: %s\n", why.c_str());
+        } else if (!narrationDevice.empty()) {
+            const auto index = NarrationDevice(narration, devices, narrationDevice);
+            if (!index) {
+                return UsageError(kName, "no recording device " + narrationDevice +
+                                             " (quillo sound devices lists them)");
+            }
+            SNarrationSettings settings;
+            settings.nDevice = *index;
+            narration.SetSettings(settings);
+        }
+        narration.SetTempDir(dir);
+        options.m_bRecordSound = 1;
+    }
+    CHeadlessRecorder recorder(steadyClock, events, flags, &eventSource);
     CScreenGrabber grabber({project, screen, cursor, events, clock, prompter, recorder}, flags);
+    grabber.SetNarration(&narration);
     if (!cursor.Available()) {
         options.m_bRecordMouse = 0;
     }
@@ -244,6 +300,8 @@ int RunRecord(std::span<const std::string> args) {
     const CHeadlessRecorder::EEnd end =
         recorder.Record(grabber, static_cast<uint32_t>(seconds * 1000), &g_interrupted, &commands);
     commands.Close();
+    const bool bNarrated = narration.Recording();
+    narration.Finish();
     if (end == CHeadlessRecorder::EEnd::Failed) {
         grabber.Stream().Discard();
         return Failure(kName, "the recording could not be made");
@@ -260,7 +318,7 @@ int RunRecord(std::span<const std::string> args) {
 
     // Nobody edits a recording of this command: its durations are rounded as the editor
     // rounds those of a fresh recording, before the project is written.
-    QuantiseRecordedDurations(project, false);
+    QuantiseRecordedDurations(project, bNarrated);
     g_pSaving.store(&prompter);
     CProjectFile projectFile(project, prompter);
     const bool bSaved = projectFile.SaveNewRecording(files, out);
@@ -300,6 +358,15 @@ int RunRecord(std::span<const std::string> args) {
         return Failure(kName, "Unable to open captured demo.");
     }
     std::printf("saved      %s\n", out.c_str());
+    if (bNarrated) {
+        // The narration becomes the first frame's sound; when that fails its file stays.
+        std::string why;
+        if (!StoreScreenNarration(narration.TempFile(), out, narration.Settings().Analysis(),
+                                  prompter, why)) {
+            return Failure(kName, why + "; the narration stays in " + narration.TempFile());
+        }
+        std::printf("narration  %s\n", ScreenNarrationName(out).c_str());
+    }
     if (end == CHeadlessRecorder::EEnd::DiskFull) {
         return Failure(kName,
                        "the disk is full: the recording stopped early; what was recorded "

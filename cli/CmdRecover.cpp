@@ -10,6 +10,8 @@
 #include "cli/Subcommands.h"
 #include "platform/ConsolePrompter.h"
 #include "project/file/Recovery.h"
+#include "sound/NarrationProject.h"
+#include "sound/NarrationRecorder.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +46,28 @@ bool IsProjectFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     in.read(head, sizeof head);
     return in.gcount() == sizeof head && static_cast<uint8_t>(head[7]) == 0xFF;
+}
+
+// The narration that the recording of a capture file left beside it becomes the recovered
+// project's first frame's sound.
+int RecoverNarration(const std::string& capture, const std::string& project, bool bRawCapture,
+                     IPrompter& prompter) {
+    if (!bRawCapture) {
+        return kExitOk;
+    }
+    const auto narration = FindLeftoverNarration(capture);
+    if (!narration) {
+        return kExitOk;
+    }
+    std::string why;
+    if (!RepairNarrationFile(*narration) ||
+        !StoreScreenNarration(*narration, project, SNarrationSettings{}.Analysis(), prompter,
+                              why)) {
+        return Failure(kName, "the narration " + *narration + " was not recovered" +
+                                  (why.empty() ? std::string() : ": " + why));
+    }
+    std::printf("narration  %s\n", ScreenNarrationName(project).c_str());
+    return kExitOk;
 }
 
 }  // namespace
@@ -111,7 +135,7 @@ int RunRecover(std::span<const std::string> args) {
             std::printf("size       %dx%d\n", report.nWidth, report.nHeight);
             std::printf("skipped    %llu bytes\n",
                         static_cast<unsigned long long>(report.nSkippedBytes));
-            return kExitOk;
+            return RecoverNarration(input, report.savedFile, request.bRawCapture, prompter);
         case ERecoverResult::NotACapture:
             return Failure(kName, input +
                                       " is not a capture file: it does not begin with the "

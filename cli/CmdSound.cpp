@@ -1,4 +1,5 @@
-// `quillo sound info|decode|play`: the headless view of the sound files and the device layer.
+// `quillo sound info|decode|denoise|devices|play`: the headless view of the sound files, their
+// analysis and the device layer.
 #include <unistd.h>
 
 #include <chrono>
@@ -10,8 +11,11 @@
 
 #include "cli/Command.h"
 #include "cli/Subcommands.h"
+#include "platform/ConsolePrompter.h"
 #include "platform/PulseSoundDevices.h"
 #include "sound/MovieSound.h"
+#include "sound/NarrationRecorder.h"
+#include "sound/RecordedSound.h"
 #include "sound/Resampler.h"
 #include "sound/SoundDecoder.h"
 #include "sound/SoundFile.h"
@@ -172,6 +176,92 @@ int Decode(std::span<const std::string> args) {
     return kExitOk;
 }
 
+// Analyses a recorded sound as a finished narration is analysed: the cleaned copy and the
+// profile are written beside it.
+int Denoise(std::span<const std::string> args) {
+    std::string file;
+    SAnalysisOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--no-normalize") {
+            options.bNormalize = false;
+        } else if (a == "--keep-noise") {
+            options.bRemoveNoise = false;
+        } else if ((a == "--max-volume" || a == "--level") && i + 1 < args.size()) {
+            char* end = nullptr;
+            const long v = std::strtol(args[++i].c_str(), &end, 10);
+            const bool bVolume = a == "--max-volume";
+            if (*end != '\0' || v < 1 || v > (bVolume ? 100 : 10)) {
+                return UsageError(kName, a + (bVolume ? " takes 1 to 100" : " takes 1 to 10"));
+            }
+            if (bVolume) {
+                options.nMaxVolumePct = static_cast<int>(v);
+            } else {
+                options.fDetectionLevel = static_cast<float>(v);
+            }
+        } else if (a.rfind("--", 0) == 0 || !file.empty()) {
+            return UsageError(kName, "unknown argument " + a);
+        } else {
+            file = a;
+        }
+    }
+    if (file.empty()) {
+        return UsageError(kName, "denoise needs IN.wav");
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        return Failure(kName, "cannot open " + file);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::string why;
+    const auto profile = AnalyseRecordedSound(file, options, nullptr, why);
+    if (!profile) {
+        return Failure(kName, why);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s\n", file.c_str());
+    if (fs::exists(CleanedCopyName(file), ec)) {
+        std::printf("  cleaned     %s\n", CleanedCopyName(file).c_str());
+    }
+    std::printf("  profile     %s\n", ProfileFileName(file).c_str());
+    std::printf("  blend       %d\n  silence     %d\n  found       %d\n", profile->nBlend,
+                profile->nSilence, profile->nFoundSilence);
+    std::printf("  gain        %f\n  offset      %d\n", static_cast<double>(profile->fGain),
+                profile->nZeroOffset);
+    std::printf("  took        %.3f s\n", seconds);
+    return kExitOk;
+}
+
+// The device list of the "Sound recording settings..." dialog with each device's inputs; "*"
+// marks the input chosen when none was chosen by hand.
+int Devices() {
+    CPulseSoundDevices devices;
+    std::string why;
+    if (!devices.Connect(why)) {
+        return Failure(kName, why);
+    }
+    CConsolePrompter prompter;
+    CNarrationRecorder recorder(devices, prompter);
+    const auto list = recorder.DeviceList();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == kNoRecordingDevice) {
+            std::printf("%s\n", kNoRecordingDevice);
+            break;
+        }
+        const std::string id = recorder.DeviceId(static_cast<int>(i));
+        std::printf("%zu  %s%s\n", i, list[i].c_str(),
+                    id.empty() ? "" : ("  (" + id + ")").c_str());
+        const auto inputs = devices.Inputs(id);
+        const int chosen = ChooseInput(inputs);
+        for (size_t k = 0; k < inputs.size(); ++k) {
+            std::printf("   %c %zu  %s\n", static_cast<int>(k) == chosen ? '*' : ' ', k,
+                        inputs[k].c_str());
+        }
+    }
+    return kExitOk;
+}
+
 int Play(const std::string& file) {
     CPulseSoundDevices devices;
     std::string why;
@@ -198,7 +288,7 @@ int RunSound(std::span<const std::string> args) {
     // The decoder's own notes on odd streams are not the user's business here.
     av_log_set_level(AV_LOG_ERROR);
     if (args.empty()) {
-        return UsageError(kName, "missing info, decode or play");
+        return UsageError(kName, "missing info, decode, denoise, devices or play");
     }
     const std::string& what = args[0];
     const auto rest = args.subspan(1);
@@ -210,6 +300,12 @@ int RunSound(std::span<const std::string> args) {
     }
     if (what == "decode") {
         return Decode(rest);
+    }
+    if (what == "devices") {
+        return rest.empty() ? Devices() : UsageError(kName, "devices takes no argument");
+    }
+    if (what == "denoise") {
+        return Denoise(rest);
     }
     return UsageError(kName, "unknown sound command " + what);
 }

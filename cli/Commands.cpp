@@ -11,9 +11,10 @@ std::span<const SCommand> AllCommands() {
             "record",
             "OUT.lumo [--display D] [--seconds S] [--rect X,Y,W,H | --monitor N | --area X,Y,W,H "
             "[--pan]] [--follow-active] [--fps N] [--mouse-fps N] [--no-mouse] [--smooth] "
-            "[--zlib] [--no-shm] [--temp DIR]",
+            "[--zlib] [--no-shm] [--temp DIR] [--narration [DEVICE]]",
             "record the X display until time is up or a signal and save it as a project; "
-            "the capture files are made in DIR (the project's folder by default)",
+            "the capture files are made in DIR (the project's folder by default); with "
+            "--narration the sound input is recorded too and becomes the first frame's sound",
             false, RunRecord},
         SCommand{"stop", "[--code N] [--socket PATH]",
                  "stop the user's running recording (--code sends another recorder command: "
@@ -90,9 +91,12 @@ std::span<const SCommand> AllCommands() {
                  "serve the published page OUTBASE.htm on 127.0.0.1 and open it in the default "
                  "browser; serves until interrupted",
                  false, RunShow},
-        SCommand{"sound", "info FILE | decode IN OUT.wav [--rate R] [--mono] | play FILE",
+        SCommand{"sound",
+                 "info FILE | decode IN OUT.wav [--rate R] [--mono] | play FILE | devices | "
+                 "denoise IN.wav [--keep-noise] [--no-normalize] [--max-volume PCT] [--level N]",
                  "describe a sound file, decode it to a 16-bit WAV file (at a movie rate R, in "
-                 "mono), or play it on the sound server",
+                 "mono), play it on the sound server, list the recording devices and their "
+                 "inputs, or analyse a recording into its cleaned copy and noise profile",
                  false, RunSound},
         SCommand{"swf-sample", "OUT.swf [--fws] [--all]",
                  "write a movie of every shape geometry and fill (compressed unless --fws); "

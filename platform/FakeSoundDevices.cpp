@@ -98,6 +98,7 @@ public:
     void Resume() override { m_worker.SetPaused(false); }
     bool IsPaused() const override { return m_worker.IsPaused(); }
     void Stop() override { m_worker.Stop(); }
+    bool HasFailed() const override { return false; }
     int64_t PositionMs() const override {
         return m_nBytes * 1000 / (int64_t{m_format.nRate} * m_format.BytesPerFrame());
     }

@@ -128,9 +128,12 @@ public:
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.fragsize = static_cast<uint32_t>(m_format.nRate / 20 * m_format.BytesPerFrame());
         attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
+        // A chosen device that goes away ends the recording rather than letting the server move
+        // it to another source, which would record something else unnoticed.
         const auto flags = static_cast<pa_stream_flags_t>(
             PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-            (bStartPaused ? PA_STREAM_START_CORKED : 0));
+            (bStartPaused ? PA_STREAM_START_CORKED : 0) |
+            (device.empty() ? 0 : PA_STREAM_DONT_MOVE));
         m_bPaused = bStartPaused;
         if (pa_stream_connect_record(m_pStream, device.empty() ? nullptr : device.c_str(), &attr,
                                      flags) < 0) {
@@ -150,6 +153,14 @@ public:
     }
     bool IsPaused() const override { return m_bPaused; }
     void Stop() override { CloseStream(*m_c, m_pStream); }
+    bool HasFailed() const override {
+        if (!m_pStream) {
+            return false;
+        }
+        CLoopLock lock(m_c->pLoop);
+        return !PA_STREAM_IS_GOOD(pa_stream_get_state(m_pStream)) ||
+               !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_c->pContext));
+    }
 
     // The bytes taken from the stream plus those waiting in its buffer, as time.
     int64_t PositionMs() const override {

@@ -39,6 +39,8 @@ public:
     virtual void Stop() = 0;
     // The recorded time so far, including what waits in the server's buffer, in milliseconds.
     virtual int64_t PositionMs() const = 0;
+    // The device went away (unplugged, or the server ended): no block arrives any more.
+    virtual bool HasFailed() const = 0;
 };
 
 class ISoundPlayback {

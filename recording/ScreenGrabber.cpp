@@ -101,6 +101,10 @@ SCaptureContext CScreenGrabber::FrameContext() const {
         context.nPanX = static_cast<uint16_t>(std::clamp(m_rcCapture.x - m_rcScreen.x, 0, 0xFFFF));
         context.nPanY = static_cast<uint16_t>(std::clamp(m_rcCapture.y - m_rcScreen.y, 0, 0xFFFF));
     }
+    if (m_pNarration != nullptr && m_pNarration->Recording()) {
+        context.bNarration = true;
+        context.nNarrationPos = static_cast<int32_t>(m_pNarration->PositionMs() / 10);
+    }
     return context;
 }
 
@@ -251,7 +255,17 @@ void CScreenGrabber::OnCaptureTick(bool final) {
         std::lock_guard lock(m_sampler.Lock());
         tickTime = Now();
     }
+    if (m_pNarration != nullptr) {
+        m_pNarration->CheckDevice();
+    }
     if (m_flags.restart.load()) {
+        if (m_pNarration != nullptr && m_options.m_bRecordSound) {
+            if (m_pNarration->Recording()) {
+                m_pNarration->Resume();
+            } else {
+                m_pNarration->Start();
+            }
+        }
         std::lock_guard lock(m_sampler.Lock());
         tickTime = Now();
         m_stamper.Restart(tickTime);
@@ -472,6 +486,9 @@ void CScreenGrabber::FinishTick(uint32_t tickTime, bool final) {
     }
     if (m_flags.paused.load()) {
         if (!m_bPauseDelayWritten) {
+            if (m_pNarration != nullptr && m_pNarration->Recording()) {
+                m_pNarration->Pause();
+            }
             WriteDelay(Later(tickTime, m_nLastFrameTime));
             m_bPauseDelayWritten = true;
         }

@@ -21,6 +21,7 @@
 #include "recording/CursorSampler.h"
 #include "recording/DelayStamper.h"
 #include "recording/GrabberHost.h"
+#include "recording/Narration.h"
 #include "recording/PanStep.h"
 #include "recording/RecorderFlags.h"
 #include "recording/RecordingOptions.h"
@@ -60,6 +61,9 @@ public:
         m_nShownX = x;
         m_nShownY = y;
     }
+    // The narration that the first tick starts when the options ask for sound; its position is
+    // then the clock's business, the grabber starts, pauses and resumes it.
+    void SetNarration(INarration* pNarration) { m_pNarration = pNarration; }
     void SetFreeSpace(int64_t bytes) {
         m_nStartFreeSpace = bytes;
         m_nFreeSpace = bytes;
@@ -123,6 +127,7 @@ private:
     SScreenRect m_rcCapture;
     SCaptureChoice m_choice;
     ICaptureAreaTracker* m_pTracker = nullptr;
+    INarration* m_pNarration = nullptr;
     CCaptureStream m_stream;
     CCursorSampler m_sampler;
     CCursorRecorder m_cursorRecorder;

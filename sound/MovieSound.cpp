@@ -126,21 +126,22 @@ std::vector<int16_t> ConvertChannels(std::vector<int16_t> s, int nFrom, int nTo)
     return s;
 }
 
-// The cleaned copy's samples at the same place, when one lies beside the sound in its format.
-std::vector<int16_t> CleanedSamples(const std::string& file, const SPcmSource& src,
-                                    const SClip& clip) {
+// The cleaned copy's samples at the same place, when one lies beside the sound in its format;
+// fewer than the sound's where the copy is shorter.
+std::optional<std::vector<int16_t>> CleanedSamples(const std::string& file, const SPcmSource& src,
+                                                   const SClip& clip) {
     const std::string cleaned = CleanedCopyName(file);
     const auto wav = ReadStrictWavHeaderFromFile(cleaned);
     if (!wav || !wav->bDirect || wav->format.nChannels != src.nChannels ||
         wav->format.nBitsPerSample != src.nBits ||
         static_cast<int>(wav->format.nSamplesPerSec) != src.nRate) {
-        return {};
+        return std::nullopt;
     }
     const SPcmSource copy{cleaned,       wav->nDataOffset, wav->nDataBytes,
                           src.nChannels, src.nRate,        src.nBits};
     std::vector<uint8_t> bytes;
     if (!ReadSamples(copy, clip.nStart, clip.nBytes, false, bytes)) {
-        return {};
+        return std::nullopt;
     }
     return Widen(bytes, src.nBits);
 }
@@ -187,9 +188,10 @@ std::optional<SMovieSound> CMovieSoundLoader::LoadSoundForMovie(
     if (pSettings) {
         std::vector<int16_t> samples = Widen(sound.bytes, nBits);
         nBits = 16;
-        const std::vector<int16_t> cleaned =
-            bLoop ? std::vector<int16_t>{} : CleanedSamples(file, *src, clip);
-        ApplySoundProfile(samples, {}, src->nRate, nChannels, pSettings->profile, cleaned, m_gate);
+        const std::optional<std::vector<int16_t>> cleaned =
+            bLoop ? std::nullopt : CleanedSamples(file, *src, clip);
+        ApplySoundProfile(samples, {}, src->nRate, nChannels, pSettings->profile,
+                          cleaned.has_value(), cleaned ? *cleaned : std::vector<int16_t>{}, m_gate);
         samples = ConvertChannels(std::move(samples), nChannels, pSettings->nMovieChannels);
         if (pSettings->nMovieChannels == 1 || pSettings->nMovieChannels == 2) {
             nChannels = pSettings->nMovieChannels;

@@ -122,9 +122,10 @@ struct CSoundFilePlayer::SSession {
                    cleaned->Read(cleanedBlock, (block.size() - cleanedBlock.size()) / nChannels) >
                        0) {
             }
-            cleanedBlock.resize(block.size(), 0);
+            cleanedBlock.resize(std::min(cleanedBlock.size(), block.size()));
         }
-        ApplySoundProfile(block, {}, nRate, nChannels, profile, cleanedBlock, gate);
+        ApplySoundProfile(block, {}, nRate, nChannels, profile, cleaned.has_value(), cleanedBlock,
+                          gate);
         const float fFade = pFade ? pFade->load() : 1.0f;
         if (request.pAutoGain && request.pAutoGain->load()) {
             ApplyAutoGain16(block, fAutoGain, fFade);

@@ -17,11 +17,10 @@ int16_t WidenSample8(uint8_t b) {
 }
 
 void ApplySoundProfile(std::span<int16_t> samples, std::span<const int16_t> lookahead, int nRate,
-                       int nChannels, const SSoundProfile& profile,
+                       int nChannels, const SSoundProfile& profile, bool bHasCleaned,
                        std::span<const int16_t> cleaned, SNoiseGate& gate) {
-    const bool bCleaned = !cleaned.empty();
-    const int32_t nBlend = bCleaned ? profile.nBlend : 1024;
-    const bool bAdjust = bCleaned && (profile.nZeroOffset != 0 || profile.fGain != 1.0f);
+    const int32_t nBlend = bHasCleaned ? profile.nBlend : 1024;
+    const bool bAdjust = bHasCleaned && (profile.nZeroOffset != 0 || profile.fGain != 1.0f);
     for (size_t i = 0; i < samples.size(); ++i) {
         int64_t s = samples[i];
         if (bAdjust) {
@@ -29,7 +28,7 @@ void ApplySoundProfile(std::span<int16_t> samples, std::span<const int16_t> look
                 std::trunc(static_cast<double>(s - profile.nZeroOffset) * profile.fGain + 0.5));
         }
         if (nBlend != 1024) {
-            const int64_t c = i < cleaned.size() ? cleaned[i] : 0;
+            const int64_t c = i < cleaned.size() ? cleaned[i] : s;
             s = c * (1024 - nBlend) / 1024 + nBlend * s / 1024;
         }
         samples[i] = Clamp16(s);

@@ -24,11 +24,13 @@ struct SNoiseGate {
 // Widens unsigned 8-bit samples to signed 16-bit.
 int16_t WidenSample8(uint8_t b);
 
-// Applies the profile to interleaved 16-bit samples. `cleaned` holds the cleaned copy's samples
-// at the same positions (empty: none, the blend counts as 1024 and offset and gain are skipped).
-// `lookahead` holds the samples that follow `samples` (may be empty: zeros), read by the gate.
+// Applies the profile to interleaved 16-bit samples. With `bHasCleaned` a cleaned copy lies
+// beside the sound and `cleaned` holds its samples at the same positions; where the copy ends
+// (an empty or short copy) the unprocessed sample stands in for it. Without one the blend counts
+// as 1024 and offset and gain are skipped. `lookahead` holds the samples that follow `samples`
+// (may be empty: zeros), read by the gate.
 void ApplySoundProfile(std::span<int16_t> samples, std::span<const int16_t> lookahead, int nRate,
-                       int nChannels, const SSoundProfile& profile,
+                       int nChannels, const SSoundProfile& profile, bool bHasCleaned,
                        std::span<const int16_t> cleaned, SNoiseGate& gate);
 
 // The automatic gain over one block. `fFade` divides the samples while the level is measured

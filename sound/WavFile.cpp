@@ -287,6 +287,10 @@ bool CWavWriter::Write(std::span<const uint8_t> bytes) {
     if (!m_pFile || m_bFailed) {
         return false;
     }
+    // An empty block may come without a buffer, which fwrite must not be given.
+    if (bytes.empty()) {
+        return true;
+    }
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) != bytes.size()) {
         m_bFailed = true;
         return false;

@@ -62,6 +62,8 @@ void WriteWav16(const std::string& path, int nRate, int nChannels, std::span<con
 
 std::vector<int16_t> AsSamples16(std::span<const uint8_t> bytes) {
     std::vector<int16_t> s(bytes.size() / 2);
-    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    if (!s.empty()) {
+        std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    }
     return s;
 }
