@@ -81,6 +81,18 @@ SRect Bounds(const SDisplayObject& object) {
 
 }  // namespace
 
+CActionRunner::CActionRunner(CPlayer& player, CClip& clip)
+    : m_player(player),
+      m_base(clip),
+      m_pTarget(&clip),
+      m_baseToken(clip.token),
+      m_targetToken(clip.token) {}
+
+void CActionRunner::SetTarget(CClip* clip) {
+    m_pTarget = clip;
+    m_targetToken = clip == nullptr ? std::weak_ptr<int>() : clip->token;
+}
+
 int CActionRunner::Version() const {
     return m_base.movie->Version();
 }
@@ -315,6 +327,12 @@ void CActionRunner::Run(const std::vector<uint8_t>& actions) {
     size_t pc = 0;
     size_t steps = 0;
     while (pc < actions.size()) {
+        if (m_baseToken.expired()) {
+            return;
+        }
+        if (m_targetToken.expired()) {
+            m_pTarget = nullptr;
+        }
         if (++steps > kMaxSteps) {
             m_player.m_messages.Report("a script ran too long and was stopped");
             return;
@@ -442,7 +460,7 @@ void CActionRunner::Run(const std::vector<uint8_t>& actions) {
                 }
                 case 0x20: {
                     const std::string path = Pop().ToString();
-                    m_pTarget = path.empty() ? &m_base : m_player.Target(m_base, path);
+                    SetTarget(path.empty() ? &m_base : m_player.Target(m_base, path));
                     break;
                 }
                 case 0x21: {
@@ -548,7 +566,7 @@ void CActionRunner::Run(const std::vector<uint8_t>& actions) {
                 }
                 case 0x8B: {
                     const std::string path = in.String();
-                    m_pTarget = path.empty() ? &m_base : m_player.Target(m_base, path);
+                    SetTarget(path.empty() ? &m_base : m_player.Target(m_base, path));
                     break;
                 }
                 case 0x8C: {  // go to label

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,7 @@ class CPlayer;
 
 class CActionRunner {
 public:
-    CActionRunner(CPlayer& player, CClip& clip)
-        : m_player(player), m_base(clip), m_pTarget(&clip) {}
+    CActionRunner(CPlayer& player, CClip& clip);
     void Run(const std::vector<uint8_t>& actions);
 
 private:
@@ -31,6 +31,11 @@ private:
 
     CPlayer& m_player;
     CClip& m_base;
+    void SetTarget(CClip* clip);
+
     CClip* m_pTarget;  // null after a target that does not exist: frame actions then do nothing
+    // A script can remove its own timeline or its target: it then stops, or its target is gone.
+    std::weak_ptr<int> m_baseToken;
+    std::weak_ptr<int> m_targetToken;
     std::vector<SValue> m_stack;
 };

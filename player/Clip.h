@@ -44,6 +44,7 @@ public:
     bool playing = true;
     // The tick on which it was placed: it does not advance again on that tick.
     uint64_t bornTick = 0;
+    int nesting = 0;  // timelines above it
     std::map<uint16_t, SDisplayObject> objects;
     std::map<std::string, SValue> variables;  // names in lower case
     // Expires with the clip, so that queued scripts of a removed clip are dropped.

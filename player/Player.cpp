@@ -12,6 +12,8 @@ namespace {
 
 // Scripts that keep queueing frames are cut off rather than hanging the host.
 constexpr size_t kMaxQueuedPerTick = 100000;
+// Sprites that hold themselves, or movies that load themselves, stop nesting here.
+constexpr int kMaxNesting = 32;
 
 enum : uint16_t {
     kCondIdleToOverUp = 0x01,
@@ -66,7 +68,14 @@ void CPlayer::Create(CClip& clip, SDisplayObject& object) {
     }
     auto makeClip = [&](SDisplayObject& o) {
         if (const auto* sprite = std::get_if<STimeline>(o.character)) {
+            if (clip.nesting >= kMaxNesting) {
+                m_messages.Report("sprites nested deeper than " + std::to_string(kMaxNesting) +
+                                  " are not shown");
+                o.character = nullptr;
+                return;
+            }
             o.clip = std::make_unique<CClip>();
+            o.clip->nesting = clip.nesting + 1;
             o.clip->movie = clip.movie;
             o.clip->timeline = sprite;
             o.clip->bornTick = m_nTick;
@@ -170,7 +179,7 @@ void CPlayer::ShowFrame(CClip& clip, int frame) {
         } else if (const auto* remove = std::get_if<SRemove>(&control)) {
             clip.objects.erase(remove->depth);
         } else if (const auto* action = std::get_if<SDoAction>(&control)) {
-            m_queue.push_back({&clip, clip.token, &action->actions});
+            m_queue.push_back({&clip, clip.token, &action->actions, clip.movie});
         }
     }
 }
@@ -218,7 +227,7 @@ void CPlayer::Goto(CClip& clip, int frame) {
         } else if (const auto* remove = std::get_if<SRemove>(&control)) {
             clip.objects.erase(remove->depth);
         } else if (const auto* action = std::get_if<SDoAction>(&control)) {
-            m_queue.push_back({&clip, clip.token, &action->actions});
+            m_queue.push_back({&clip, clip.token, &action->actions, clip.movie});
         }
     }
     clip.frame = frame;
@@ -260,6 +269,8 @@ void CPlayer::Advance() {
 }
 
 void CPlayer::RunActions(CClip& clip, const std::vector<uint8_t>& actions) {
+    // The script may load another movie into its own timeline: its bytes stay until it ends.
+    const std::shared_ptr<const CMovieDefinition> keep = clip.movie;
     CActionRunner runner(*this, clip);
     runner.Run(actions);
 }
@@ -281,6 +292,11 @@ void CPlayer::RunQueue() {
 }
 
 bool CPlayer::LoadInto(CClip& clip, const std::string& url) {
+    if (clip.nesting >= kMaxNesting) {
+        m_messages.Report("movies loaded deeper than " + std::to_string(kMaxNesting) +
+                          " levels are not shown");
+        return false;
+    }
     std::optional<std::vector<uint8_t>> bytes;
     if (m_loader) {
         bytes = m_loader(url);
@@ -298,6 +314,8 @@ bool CPlayer::LoadInto(CClip& clip, const std::string& url) {
     }
     clip.objects.clear();
     clip.variables.clear();
+    // Scripts the old timeline queued do not run on the new one.
+    clip.token = std::make_shared<int>(0);
     clip.movie = movie;
     clip.timeline = &movie->Root();
     clip.frame = -1;
@@ -351,7 +369,7 @@ void CPlayer::ButtonEvent(const SButtonRef& ref, uint16_t condition) {
     }
     for (const SButtonCondition& c : std::get<SButton>(*object->character).conditions) {
         if ((c.conditions & condition & 0x1FFu) != 0) {
-            m_queue.push_back({ref.clip, ref.token, &c.actions});
+            m_queue.push_back({ref.clip, ref.token, &c.actions, ref.clip->movie});
         }
     }
 }
@@ -427,7 +445,7 @@ void CPlayer::KeyButtons(CClip& clip, uint8_t key, std::vector<SButtonRef>& out)
         if (const auto* button = std::get_if<SButton>(object.character)) {
             for (const SButtonCondition& c : button->conditions) {
                 if ((c.conditions >> 9) == key) {
-                    m_queue.push_back({&clip, clip.token, &c.actions});
+                    m_queue.push_back({&clip, clip.token, &c.actions, clip.movie});
                 }
             }
         } else if (object.clip) {

@@ -83,6 +83,8 @@ private:
         CClip* clip;
         std::weak_ptr<int> token;
         const std::vector<uint8_t>* actions;
+        // The movie that holds the actions, kept while they wait.
+        std::shared_ptr<const CMovieDefinition> movie;
     };
     struct SButtonRef {
         CClip* clip = nullptr;
@@ -115,8 +117,9 @@ private:
     SValue ReadVariable(CClip& base, const std::string& path);
     void WriteVariable(CClip& base, const std::string& path, const SValue& value);
 
-    std::shared_ptr<const CMovieDefinition> m_pMovie;
+    // Before the movie, which reports into it while it is read.
     CMessages m_messages;
+    std::shared_ptr<const CMovieDefinition> m_pMovie;
     FLoader m_loader;
     SDisplayObject m_rootObject;
     CClip m_root;
