@@ -124,4 +124,43 @@ TEST(PlayerAgreement, PublishedExampleMatchesTheOutsidePlayer) {
     }
 }
 
+// Clicks on the bar's pause and next buttons give the same later frame in both players.
+TEST(PlayerAgreement, BarClicksGiveTheSameFrame) {
+    if (const std::string missing = CSwfJudges::Missing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    CTempDir dir;
+    const std::string log = dir.File("log.txt");
+    ASSERT_EQ(RunTo({QUILLO_CLI, "example", dir.File("ex")}, log), 0) << ReadText(log);
+    const std::string movie = dir.File("movie.swf");
+    RunTo({QUILLO_CLI, "publish", dir.File("ex/example.lumo"), "-o", dir.File("movie"), "--fps",
+           "10"},
+          log, {"QUILLO_SETTINGS_DIR=" + dir.File("settings")});
+    ASSERT_TRUE(std::filesystem::exists(movie)) << ReadText(log);
+    const std::string plain = dir.File("own-plain.png");
+    ASSERT_EQ(RunTo({QUILLO_CLI, "play", movie, "--frame", "10", "--png", plain}, log), 0)
+        << ReadText(log);
+    // The example's bar at 10 frames per second: pause at the left, next at the right.
+    for (const std::string button : {"68,211", "304,211"}) {
+        SCOPED_TRACE(button);
+        const SJudgeRun rendered =
+            CSwfJudges::Render(movie, dir.File("ruffle-" + button), "1.05", {button + "@0.35"});
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
+        const std::string own = dir.File("own-" + button + ".png");
+        ASSERT_EQ(RunTo({QUILLO_CLI, "play", movie, "--frame", "10", "--png", own, "--click",
+                         button + "@3"},
+                        log),
+                  0)
+            << ReadText(log);
+        const QImage outside(rendered.json["shots"].toArray()[0].toObject()["path"].toString());
+        const SDiff diff = Compare(QImage(QString::fromStdString(own)), outside);
+        EXPECT_LT(diff.share, kMaxDifferingShare)
+            << diff.share * 100 << "% of pixels differ, worst " << diff.worst;
+        // The bar changes little of the picture, so the click must also be what brings the
+        // frames together: without it the own frame is further from the outside one.
+        const SDiff unclicked = Compare(QImage(QString::fromStdString(plain)), outside);
+        EXPECT_LT(diff.share, unclicked.share);
+    }
+}
+
 }  // namespace
