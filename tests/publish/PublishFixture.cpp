@@ -78,7 +78,23 @@ SPublished Publish(CMemoryRecording& recording, CScriptedPrompter& prompter,
         edit(publisher.Settings());
     }
     publisher.CreateMovie(outBase);
+    ExpectPlays(outBase + ".swf");
     return {publisher.Results(), outBase + ".swf"};
+}
+
+void ExpectPlays(const std::string& movie) {
+    if (!std::filesystem::exists(movie)) {
+        return;
+    }
+    std::string quoted = "'";
+    for (char c : movie) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    quoted += "'";
+    const std::string command =
+        std::string(QUILLO_CLI) + " play " + quoted + " > " + quoted + ".play.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0)
+        << "the own player did not play " << movie << " (see " << movie << ".play.txt)";
 }
 
 SPictureDiff Compare(const QImage& shot, const std::vector<uint32_t>& picture, int width,

@@ -66,6 +66,10 @@ SPublished Publish(CMemoryRecording& recording, CScriptedPrompter& prompter,
                    const std::string& outBase,
                    const std::function<void(CPublishSettings&)>& edit = {});
 
+// Plays the movie, when it was written, through `quillo play` frame by frame and expects no
+// error; what the player said goes to MOVIE.play.txt.
+void ExpectPlays(const std::string& movie);
+
 // The structural judge accepted the movie, read every tag and warned of nothing unknown.
 void ExpectCleanParse(const SJudgeRun& parsed);
 

@@ -1,0 +1,44 @@
+// Draws a display list into a picture: shapes with their fills and strokes, bitmaps, buttons
+// in their current state, sprites, text with embedded glyphs, colour transforms and clipping
+// layers.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "player/Clip.h"
+#include "player/Messages.h"
+#include "player/Picture.h"
+#include "player/Rasterizer.h"
+
+class CFrameRenderer {
+public:
+    // Reads a text field's variable relative to the timeline the field is on.
+    using FVariable = std::function<SValue(CClip&, const std::string&)>;
+
+    CFrameRenderer(const CMovieDefinition& movie, FVariable variable, CMessages& messages)
+        : m_movie(movie), m_variable(std::move(variable)), m_messages(messages) {}
+    // Fills the picture with the background and draws the stage scaled to fit it, centred.
+    void Render(CClip& root, SPicture& picture);
+
+private:
+    void DrawClip(CClip& clip, const SMatrix& m, const SCxform& cx, const SMask& mask);
+    void DrawObject(CClip& parent, SDisplayObject& object, const SMatrix& m, const SCxform& cx,
+                    const SMask& mask);
+    void DrawShape(const CMovieDefinition& movie, const SShape& shape, const SMatrix& m,
+                   const SCxform& cx, const SMask& mask);
+    void DrawText(CClip& parent, const SEditText& text, const SMatrix& m, const SCxform& cx,
+                  const SMask& mask);
+    void AddEdges(const std::vector<SEdge>& edges, const SMatrix& m);
+    void AddStrokes(const std::vector<SEdge>& edges, const SMatrix& m, double width);
+    void AddPolygon(const double* xy, int points);
+    void FillPath(const CPaint& paint, const SMask& mask);
+
+    const CMovieDefinition& m_movie;
+    FVariable m_variable;
+    CMessages& m_messages;
+    SPicture* m_pPicture = nullptr;
+    // While a clipping layer is drawn: the coverage it leaves instead of colour.
+    SMask* m_pMaskOut = nullptr;
+    CRasterizer m_raster;
+};

@@ -1,0 +1,121 @@
+// Drawing: solid, gradient and bitmap fills land on the pixels they cover, edges are
+// anti-aliased, clipping layers limit what lies above them, and a moved object moves.
+#include <gtest/gtest.h>
+
+#include "player/Player.h"
+#include "tests/player/MovieBuilder.h"
+
+namespace {
+
+uint32_t At(const SPicture& p, int x, int y) {
+    return p.pixels[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)];
+}
+
+int Channel(uint32_t argb, int shift) {
+    return static_cast<int>(argb >> shift & 0xFF);
+}
+
+SPicture Frame(const Bytes& movie, int frames = 1) {
+    CPlayer player(movie, "m.swf");
+    for (int i = 0; i < frames; ++i) {
+        player.Advance();
+    }
+    SPicture picture;
+    picture.Reset(player.StageWidth(), player.StageHeight(), 0);
+    player.Render(picture);
+    return picture;
+}
+
+TEST(PlayerRender, SolidRectangleCoversExactlyItsPixels) {
+    CMovieBuilder m(40, 30);
+    m.Background(0x0000FF).Rect(1, 10, 5, 20, 10, 0xFF0000FFu).Place(1, 1).ShowFrame();
+    const SPicture p = Frame(m.Build());
+    EXPECT_EQ(At(p, 10, 5), 0xFFFF0000u);
+    EXPECT_EQ(At(p, 29, 14), 0xFFFF0000u);
+    EXPECT_EQ(At(p, 9, 5), 0xFF0000FFu);
+    EXPECT_EQ(At(p, 30, 14), 0xFF0000FFu);
+    EXPECT_EQ(At(p, 20, 15), 0xFF0000FFu);
+}
+
+TEST(PlayerRender, EdgesBetweenPixelsAreBlended) {
+    // Placed half a pixel to the right: columns 10 and 30 are half covered.
+    CMovieBuilder half(40, 30);
+    half.Background(0x000000).Rect(1, 10, 5, 20, 10, 0xFFFFFFFFu);
+    half.Tag(26, {0x06, 1, 0, 1, 0, 0x0A, 0xA0, 0x00});  // at x = 10 units
+    half.ShowFrame();
+    const SPicture p = Frame(half.Build());
+    const int left = Channel(At(p, 10, 8), 16);
+    const int right = Channel(At(p, 30, 8), 16);
+    EXPECT_NEAR(left, 128, 3);
+    EXPECT_NEAR(right, 128, 3);
+    EXPECT_EQ(Channel(At(p, 20, 8), 16), 255);
+}
+
+TEST(PlayerRender, GradientRunsFromOneColourToTheOther) {
+    CMovieBuilder m(100, 20);
+    m.GradientRect(1, 0, 0, 100, 20, 0x000000FFu, 0xFFFFFFFFu).Place(1, 1).ShowFrame();
+    const SPicture p = Frame(m.Build());
+    EXPECT_LT(Channel(At(p, 1, 10), 0), 8);
+    EXPECT_NEAR(Channel(At(p, 50, 10), 0), 128, 4);
+    EXPECT_GT(Channel(At(p, 98, 10), 0), 247);
+}
+
+TEST(PlayerRender, BitmapFillShowsItsPixelsWithTheirAlpha) {
+    // 2 x 2: red, green / blue, half-transparent white (premultiplied).
+    const std::vector<uint32_t> pixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80808080u};
+    CMovieBuilder m(20, 20);
+    m.Background(0x000000).Lossless2(5, 2, 2, pixels).BitmapRect(1, 5, 4, 4, 2, 2).Place(1, 1);
+    m.ShowFrame();
+    const SPicture p = Frame(m.Build());
+    EXPECT_EQ(At(p, 4, 4), 0xFFFF0000u);
+    EXPECT_EQ(At(p, 5, 4), 0xFF00FF00u);
+    EXPECT_EQ(At(p, 4, 5), 0xFF0000FFu);
+    EXPECT_EQ(At(p, 5, 5), 0xFF808080u);
+    EXPECT_EQ(At(p, 6, 6), 0xFF000000u);
+}
+
+TEST(PlayerRender, ClipLayerMasksOnlyTheDepthsItCovers) {
+    CMovieBuilder m(40, 20);
+    m.Background(0x000000);
+    m.Rect(1, 0, 0, 20, 20, 0xFFFFFFFFu);   // the mask: left half
+    m.Rect(2, 0, 0, 40, 10, 0xFF0000FFu);   // red top band, masked
+    m.Rect(3, 0, 10, 40, 10, 0x00FF00FFu);  // green bottom band above the mask's depths
+    m.Place(1, 1, 0, 0, 2).Place(2, 2).Place(3, 3).ShowFrame();
+    const SPicture p = Frame(m.Build());
+    EXPECT_EQ(At(p, 5, 5), 0xFFFF0000u);
+    EXPECT_EQ(At(p, 30, 5), 0xFF000000u);
+    EXPECT_EQ(At(p, 5, 15), 0xFF00FF00u);
+    EXPECT_EQ(At(p, 30, 15), 0xFF00FF00u);
+}
+
+TEST(PlayerRender, TimelineMovesAndRemovesObjects) {
+    CMovieBuilder m(40, 20, 3);
+    m.Background(0x000000).Rect(1, 0, 0, 5, 5, 0xFFFFFFFFu).Place(1, 1).ShowFrame();
+    m.Move(1, 20, 10).ShowFrame();
+    m.Remove(1).ShowFrame();
+    const SPicture first = Frame(m.Build(), 1);
+    const SPicture second = Frame(m.Build(), 2);
+    const SPicture third = Frame(m.Build(), 3);
+    EXPECT_EQ(At(first, 2, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(At(second, 2, 2), 0xFF000000u);
+    EXPECT_EQ(At(second, 22, 12), 0xFFFFFFFFu);
+    EXPECT_EQ(At(third, 22, 12), 0xFF000000u);
+    // The fourth frame loops to the first.
+    EXPECT_EQ(At(Frame(m.Build(), 4), 2, 2), 0xFFFFFFFFu);
+}
+
+TEST(PlayerRender, StageScalesToThePicture) {
+    CMovieBuilder m(40, 20);
+    m.Background(0x000000).Rect(1, 10, 0, 10, 10, 0xFFFFFFFFu).Place(1, 1).ShowFrame();
+    CPlayer player(m.Build(), "m.swf");
+    player.Advance();
+    SPicture p;
+    p.Reset(80, 60, 0);
+    player.Render(p);
+    // Twice as large, centred vertically: the stage's top is at row 10.
+    EXPECT_EQ(At(p, 25, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(At(p, 25, 35), 0xFF000000u);
+    EXPECT_EQ(At(p, 15, 15), 0xFF000000u);
+}
+
+}  // namespace
