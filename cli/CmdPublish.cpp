@@ -1,20 +1,25 @@
 // `quillo publish FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop]
 // [--no-controls] [--scheme NAME] [--info-picture FILE] [--chapter-index over|beside] [--html]
-// [--exe] [--scorm] [--zip]`: publishes the project as a movie OUTBASE.swf (by default beside the
-// project, named after it) with the project's stored publish settings and those of "config.txt"
-// and the program state file in the settings folder, the flags overriding the common ones:
+// [--exe] [--scorm] [--zip] [mouse options]`: publishes the project as a movie OUTBASE.swf (by
+// default beside the project, named after it) with the project's stored publish settings and those
+// of "config.txt" and the program state file in the settings folder, the flags overriding the
+// common ones:
 // --no-controls leaves the control bar out, --scheme colours it with a built-in or user colour
 // scheme, --info-picture shows FILE in the information panel instead of the project's picture,
 // --chapter-index adds the index of the chapters over the picture or in a panel beside it. Beside
 // the movie go the build report and, as the settings and flags say, the page (--html), the
-// executable (--exe) and the SCORM package (--scorm; --zip adds its ZIP file). Progress goes to
-// stderr, the results to stdout.
+// executable (--exe) and the SCORM package (--scorm; --zip adds its ZIP file). The mouse options
+// --mouse, --highlight, --shadow, --hidden-activity, --click-ring, --click-sound and --key-sound
+// (each on or off), --click-size N (1 to 100 pixels), --color RRGGBB and --volume N (0 to 30)
+// override the stored cursor, click and key settings. Progress goes to stderr, the results to
+// stdout.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
 #include "cli/Command.h"
+#include "cli/MouseFlags.h"
 #include "cli/OpenedProject.h"
 #include "cli/Subcommands.h"
 #include "publish/MoviePublisher.h"
@@ -28,6 +33,7 @@
 #include "settings/SettingsFolder.h"
 
 int RunPublish(std::span<const std::string> args) {
+    SMouseFlags mouse;
     std::string project;
     std::string outBase;
     CPublishSettings flags;
@@ -45,7 +51,12 @@ int RunPublish(std::span<const std::string> args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == "-o" && hasValue) {
+        std::string error;
+        if (ReadMouseFlag(args, i, mouse, error)) {
+            if (!error.empty()) {
+                return UsageError("publish", error);
+            }
+        } else if (a == "-o" && hasValue) {
             outBase = args[++i];
         } else if (a == "--fps" && hasValue) {
             const std::string& v = args[++i];
@@ -138,6 +149,7 @@ int RunPublish(std::span<const std::string> args) {
     if (quality) {
         settings.m_nPictureQuality = flags.m_nPictureQuality;
     }
+    mouse.ApplyTo(settings);
     settings.m_bLoopMovie = settings.m_bLoopMovie || loop;
     settings.m_bControlBar = settings.m_bControlBar && !noControls;
     if (!scheme.empty()) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "swf/SwfCxform.h"
 #include "swf/SwfMatrix.h"
@@ -42,4 +43,6 @@ struct CSwfPlacement {
     CSwfPlaceObject2* m_pPlace = nullptr;
     CSwfRemoveObject* m_pRemove = nullptr;
     uint32_t m_nLayer = 0;
+    // Later PlaceObject2 tags that move the placed character without a new depth.
+    std::vector<CSwfPlaceObject2*> m_moves;
 };
