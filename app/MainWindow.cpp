@@ -42,6 +42,8 @@
 #include "project/model/DemoProject.h"
 #include "project/ops/TimingData.h"
 #include "project/stream/FrameCompositor.h"
+#include "publish/ProjectPublishSettings.h"
+#include "publish/PublishSettings.h"
 #include "settings/SettingsFiles.h"
 
 namespace fs = std::filesystem;
@@ -393,6 +395,7 @@ void CMainWindow::ShowProject() {
     m_pCompositor = std::make_unique<CFrameCompositor>(*m_pProject);
     m_pCompositor->SetSources(m_pFile->StreamSources());
     RegisterFollowingPictures(*m_pProject, *m_pCompositor);
+    UpdateCursorLook();
     m_pSaveAction->setEnabled(true);
     m_pShowDemoAction->setEnabled(true);
     m_pPreviewAction->setEnabled(true);
@@ -428,6 +431,15 @@ void CMainWindow::SavedAs() {
 
 QScrollBar* CMainWindow::FrameBar() const {
     return m_pFrameBar;
+}
+
+void CMainWindow::UpdateCursorLook() {
+    if (!m_pCompositor || !m_pProject) {
+        return;
+    }
+    CPublishSettings settings;
+    ApplyProjectPublishSettings(m_pProject->m_Settings, settings);
+    m_pCompositor->SetCursorLook(settings.m_cursor);
 }
 
 void CMainWindow::ReloadFrames() {

@@ -80,6 +80,8 @@ public:
     QString DurationText() const;
 
     void ShowFrame(uint32_t nIndex);
+    // The preview draws the cursor's halo and shadow as the project's mouse settings say.
+    void UpdateCursorLook();
     // Draws the shown frame's overlays again over its composed picture, which is kept: a drag
     // or a display choice changes only the overlays.
     void RedrawOverlays();

@@ -154,6 +154,8 @@ void CPublishController::StoreOptions(const SPublishOptions& options) {
     StoreProgramPublishSettings(options.settings, files.m_settings, files.m_state);
     if (!(before == stored)) {
         m_window.MarkModified();
+        m_window.UpdateCursorLook();
+        m_window.ShowFrame(m_window.ShownFrame());
     }
 }
 

@@ -192,6 +192,25 @@ QWidget* CPublishOptionsDialog::MoviePage() {
     auto* pChapters = Check(*pForm, "Add chapter index", "chapterIndex", s.m_bChapterIndex);
     auto* pFadeText = Check(*pForm, "Fade in annotated text", "fadeInText", s.m_bFadeInText);
     auto* pBackground = Colour(*pForm, "Background / Border", "backgroundColor", s.m_crBackground);
+    SCursorLookSettings& cursor = s.m_cursor;
+    auto* pMouse = Check(*pForm, "Display mouse", "displayMouse", cursor.bDisplay);
+    auto* pHighlight = Check(*pForm, "Highlight mouse", "highlightMouse", cursor.bHighlight);
+    auto* pShadow = Check(*pForm, "Add mouse shadow", "mouseShadow", cursor.bShadow);
+    auto* pHidden = Check(*pForm, "Show hidden activity", "hiddenActivity", cursor.bHiddenActivity);
+    pForm->addRow(new QLabel("Animated mouse click", pPage));
+    auto* pRing = Check(*pForm, "Enable", "animatedClick", s.m_bClickRing);
+    auto* pClickColour = Colour(*pForm, "Color", "clickColor", cursor.crColor);
+    auto* pClickSize =
+        Number(*pForm, "Click size", "clickSize", 1, 100, std::clamp(s.m_nClickSize, 1, 100));
+    m_store.push_back([=, &s] {
+        s.m_cursor.bDisplay = pMouse->isChecked();
+        s.m_cursor.bHighlight = pHighlight->isChecked();
+        s.m_cursor.bShadow = pShadow->isChecked();
+        s.m_cursor.bHiddenActivity = pHidden->isChecked();
+        s.m_cursor.crColor = pClickColour->Ref();
+        s.m_bClickRing = pRing->isChecked();
+        s.m_nClickSize = pClickSize->value();
+    });
     m_store.push_back([=, &s] {
         s.m_nFrameRate = pRate->value();
         s.m_bFadeInStart = pFadeIn->isChecked();

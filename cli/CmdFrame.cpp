@@ -1,17 +1,23 @@
-// `quillo frame FILE.lumo N OUT.png [--overlays]`: the full picture of frame N (1-based) as the
-// compositor rebuilds it, edited pictures and cursor included; with --overlays also the frame's
-// hotspot and talk bubble as the editor's preview shows them.
+// `quillo frame FILE.lumo N OUT.png [--overlays [mouse options]]`: the full picture of frame N
+// (1-based) as the compositor rebuilds it, edited pictures and cursor included; with --overlays
+// what the published movie shows there: the cursor with its halo and shadow as the project's
+// mouse settings (and the mouse options of `quillo publish`) say, and the frame's hotspot and
+// talk bubble as the editor's preview shows them.
 #include <QImage>
 #include <charconv>
 #include <cstring>
 
 #include "cli/Command.h"
+#include "cli/MouseFlags.h"
 #include "cli/OpenedProject.h"
 #include "cli/PngFile.h"
 #include "cli/Subcommands.h"
 #include "editor/FrameOverlays.h"
 #include "editor/bubble/BubbleGui.h"
 #include "project/file/FrameCheck.h"
+#include "project/stream/CursorLook.h"
+#include "publish/ProjectPublishSettings.h"
+#include "publish/PublishSettings.h"
 
 namespace {
 
@@ -44,12 +50,22 @@ bool DrawOverlays(const CDemoProject& project, const CFrameInfo& frame,
 }  // namespace
 
 int RunFrame(std::span<const std::string> args) {
-    const bool bOverlays = args.size() == 4 && args[3] == "--overlays";
-    if (args.size() == 4 && !bOverlays) {
+    if (args.size() < 3) {
+        return UsageError("frame", "missing arguments");
+    }
+    const bool bOverlays = args.size() >= 4 && args[3] == "--overlays";
+    if (args.size() >= 4 && !bOverlays) {
         return UsageError("frame", "unknown option '" + args[3] + "'");
     }
-    if (args.size() < 3 || args.size() > 4) {
-        return UsageError("frame", args.size() < 3 ? "missing arguments" : "too many arguments");
+    SMouseFlags mouse;
+    for (size_t i = 4; i < args.size(); ++i) {
+        std::string error;
+        if (!ReadMouseFlag(args, i, mouse, error)) {
+            return UsageError("frame", "unknown option or missing value: " + args[i]);
+        }
+        if (!error.empty()) {
+            return UsageError("frame", error);
+        }
     }
     uint32_t number = 0;
     const std::string& n = args[1];
@@ -70,16 +86,35 @@ int RunFrame(std::span<const std::string> args) {
                                     " frames, not " + std::to_string(number));
     }
     CFrameCompositor& compositor = *opened->compositor;
+    CPublishSettings settings;
+    if (bOverlays) {
+        // The movie shows the table's cursors as objects of their own, drawn below.
+        ApplyProjectPublishSettings(opened->project.m_Settings, settings);
+        mouse.ApplyTo(settings);
+        compositor.Options().bOutputRunning = true;
+        compositor.Options().bTableCursorApart = true;
+    }
     compositor.GoToFrame(number - 1);
     if (PictureRefused(opened->project, compositor)) {
         return Failure("frame", TooLargeToRebuild(args[0], opened->project));
     }
     const CPixelPicture& picture = compositor.ShownPicture();
     std::vector<uint32_t> pixels = picture.m_Pixels;
+    const CFrameInfo& frame = *opened->project.FrameAt(number - 1);
+    if (bOverlays) {
+        const CCursorImageTable& table = opened->project.m_CursorImages;
+        const SCursorShown shown = CursorShownIn(frame, table, settings.m_cursor);
+        if (shown.Any()) {
+            DrawCursorLook(pixels, picture.m_nWidth, picture.m_nHeight, compositor.OriginX(),
+                           compositor.OriginY(),
+                           BuildCursorBitmaps(*shown.pImage, table.m_nWidth, table.m_nHeight,
+                                              settings.m_cursor),
+                           shown);
+        }
+    }
     if (bOverlays &&
         (pixels.size() != static_cast<std::size_t>(picture.m_nWidth) * picture.m_nHeight ||
-         !DrawOverlays(opened->project, *opened->project.FrameAt(number - 1), pixels,
-                       picture.m_nWidth, picture.m_nHeight))) {
+         !DrawOverlays(opened->project, frame, pixels, picture.m_nWidth, picture.m_nHeight))) {
         return Failure("frame", "cannot draw the overlays of frame " + n);
     }
     if (!WritePngFile(args[2], pixels, picture.m_nWidth, picture.m_nHeight)) {

@@ -1,10 +1,10 @@
 // `quillo publish FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop]
 // [--no-controls] [--scheme NAME] [--info-picture FILE] [--chapter-index over|beside] [--html]
 // [--exe] [--scorm] [--zip] [--accept-unfinished] [--sound none|adpcm|mp3]
-// [--sound-rate 5.5|11|22|44] [--channels mono|stereo] [--sound-quality 2..5]`: publishes the
-// project as a movie OUTBASE.swf
-// (by default beside the project, named after it) with the project's stored publish settings and
-// those of "config.txt" and the program state file in the settings folder, the flags overriding the
+// [--sound-rate 5.5|11|22|44] [--channels mono|stereo] [--sound-quality 2..5] [mouse options]`:
+// publishes the project as a movie OUTBASE.swf (by default beside the project, named after it)
+// with the project's stored publish settings and those of "config.txt" and the program state file
+// in the settings folder, the flags overriding the
 // common ones:
 // --no-controls leaves the control bar out, --scheme colours it with a built-in or user colour
 // scheme, --info-picture shows FILE in the information panel instead of the project's picture,
@@ -12,17 +12,20 @@
 // the movie go the build report and, as the settings and flags say, the page (--html), the
 // executable (--exe) and the SCORM package (--scorm; --zip adds its ZIP file). The sound options
 // override the stored soundtrack encoding, its sample frequency, channels and quality (ADPCM bits
-// per sample; for MP3 the quality step of the bit rate). The new files replace those of the
-// previous publish to OUTBASE together, or, when one cannot be written, none of them do and the
-// command fails. A project that was never finished publishes with default durations and no
-// overlays, which fails the command unless --accept-unfinished is given. Progress goes to stderr,
-// the results to stdout.
+// per sample; for MP3 the quality step of the bit rate). The mouse options --mouse, --highlight,
+// --shadow, --hidden-activity, --click-ring, --click-sound and --key-sound (each on or off),
+// --click-size N (1 to 100 pixels), --color RRGGBB and --volume N (0 to 30) override the stored
+// cursor, click and key settings. The new files replace those of the previous publish to OUTBASE
+// together, or, when one cannot be written, none of them do and the command fails. A project that
+// was never finished publishes with default durations and no overlays, which fails the command
+// unless --accept-unfinished is given. Progress goes to stderr, the results to stdout.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
 #include "cli/Command.h"
+#include "cli/MouseFlags.h"
 #include "cli/OpenedProject.h"
 #include "cli/Subcommands.h"
 #include "publish/MoviePublisher.h"
@@ -36,6 +39,7 @@
 #include "settings/SettingsFolder.h"
 
 int RunPublish(std::span<const std::string> args) {
+    SMouseFlags mouse;
     std::string project;
     std::string outBase;
     CPublishSettings flags;
@@ -58,7 +62,12 @@ int RunPublish(std::span<const std::string> args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == "-o" && hasValue) {
+        std::string error;
+        if (ReadMouseFlag(args, i, mouse, error)) {
+            if (!error.empty()) {
+                return UsageError("publish", error);
+            }
+        } else if (a == "-o" && hasValue) {
             outBase = args[++i];
         } else if (a == "--fps" && hasValue) {
             const std::string& v = args[++i];
@@ -185,6 +194,7 @@ int RunPublish(std::span<const std::string> args) {
     if (quality) {
         settings.m_nPictureQuality = flags.m_nPictureQuality;
     }
+    mouse.ApplyTo(settings);
     settings.m_bLoopMovie = settings.m_bLoopMovie || loop;
     settings.m_bControlBar = settings.m_bControlBar && !noControls;
     if (!scheme.empty()) {

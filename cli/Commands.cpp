@@ -28,9 +28,9 @@ std::span<const SCommand> AllCommands() {
         SCommand{"info", "FILE.lumo [--json]",
                  "print the project: version, size, frames, durations, flags and overlays", false,
                  RunInfo},
-        SCommand{"frame", "FILE.lumo N OUT.png [--overlays]",
-                 "write the full picture of frame N as a PNG file (--overlays: with its talk "
-                 "bubble as the editor shows it)",
+        SCommand{"frame", "FILE.lumo N OUT.png [--overlays [mouse options of publish]]",
+                 "write the full picture of frame N as a PNG file (--overlays: as the movie shows "
+                 "it, with the cursor's halo and shadow, hotspot and talk bubble)",
                  false, RunFrame},
         SCommand{"check", "FILE.lumo", "open the project, rebuild every frame and report damage",
                  false, RunCheck},
@@ -74,13 +74,17 @@ std::span<const SCommand> AllCommands() {
                  "[--no-controls] [--scheme NAME] [--info-picture FILE] "
                  "[--chapter-index over|beside] [--html] [--exe] [--scorm] [--zip] "
                  "[--accept-unfinished] [--sound none|adpcm|mp3] [--sound-rate 5.5|11|22|44] "
-                 "[--channels mono|stereo] [--sound-quality 2..5]",
+                 "[--channels mono|stereo] [--sound-quality 2..5] "
+                 "[--mouse|--highlight|--shadow|--hidden-activity|--click-ring|--click-sound|"
+                 "--key-sound on|off] [--click-size N] [--color RRGGBB] [--volume N]",
                  "publish the project as the movie OUTBASE.swf with its build report OUTBASE.txt; "
                  "--chapter-index lists the chapters over the picture or in a panel beside it; "
                  "--html the page OUTBASE.htm, --exe the executable OUTBASE, --scorm the SCORM "
                  "package OUTBASE_SCORM (--zip with its ZIP file); --accept-unfinished publishes "
                  "a project without trailer without failing; the sound options override the "
-                 "soundtrack's stored encoding, rate, channels and quality",
+                 "soundtrack's stored encoding, rate, channels and quality; the mouse options show "
+                 "the cursor, its halo and shadow, hidden activity, the click ring of N pixels in "
+                 "the colour, and click and key sounds at volume N (0 to 30)",
                  false, RunPublish},
         SCommand{"schemes", "",
                  "list the control bar's colour schemes: the built-in ones, then the user's from "

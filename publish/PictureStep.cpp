@@ -111,6 +111,7 @@ CSwfBitmapRect* CPictureStep::Place(SPlacement how) {
         rects = finder.FindChanges();
     }
     m_bRedrawWhole = false;
+    m_bPlacedAny = false;
     const int32_t twips = m_context.geometry.nTwips;
     const uint32_t at = m_context.nNextFrame;
     const uint32_t fadeFrames = how.nFadeFrames;
@@ -165,6 +166,7 @@ CSwfBitmapRect* CPictureStep::Place(SPlacement how) {
             RemoveCovered(rc, covered);
         }
         m_placed.push_back({pShown, rc});
+        m_bPlacedAny = true;
     }
     return pDeferred;
 }

@@ -39,6 +39,8 @@ public:
     // picture) into the movie at the current movie frame. Returns the last bitmap made when
     // its placement is deferred, else null.
     CSwfBitmapRect* Place(SPlacement how);
+    // The last Place put at least one bitmap into the movie.
+    bool PlacedAny() const { return m_bPlacedAny; }
     // A new segment starts with the whole picture.
     void StartSegment();
     // Frees the canvas and the caches once the walk is over.
@@ -65,5 +67,6 @@ private:
     std::unique_ptr<CPublishColorTable> m_pColors;
     bool m_bTransparency = false;  // unchanged pixels may stay transparent
     bool m_bRedrawWhole = true;
+    bool m_bPlacedAny = false;
     std::vector<SPlaced> m_placed;  // bitmaps on show in the current segment
 };

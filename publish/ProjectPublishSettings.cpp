@@ -140,6 +140,13 @@ void ApplyProjectPublishSettings(const CProjectSettings& stored, CPublishSetting
     settings.m_bCreateWebPage = block.m_bCreateWebPage != 0;
     settings.m_crBackground = uint32_t(block.m_crMovieBackground) & 0xFFFFFF;
     settings.m_bControlsAtTop = block.m_bControlsAtTop != 0;
+    settings.m_cursor.bDisplay = block.m_bDisplayMouse != 0;
+    settings.m_cursor.bHighlight = block.m_bHighlightMouse != 0;
+    settings.m_cursor.bShadow = block.m_bMouseShadow != 0;
+    settings.m_cursor.bHiddenActivity = block.m_bShowHiddenActivity != 0;
+    settings.m_cursor.crColor = uint32_t(block.m_crClick) & 0xFFFFFF;
+    settings.m_bClickRing = block.m_bAnimatedClick != 0;
+    settings.m_nClickSize = block.m_nClickSize;
     settings.m_bClickSound = block.m_bClickSound != 0;
     settings.m_bKeySound = block.m_bKeySound != 0;
     settings.m_sound = MovieSoundSettings(block.m_sound);
@@ -186,6 +193,13 @@ void StoreProjectPublishSettings(const CPublishSettings& settings, CProjectSetti
     block.m_bCreateWebPage = settings.m_bCreateWebPage ? 1 : 0;
     block.m_crMovieBackground = int32_t(settings.m_crBackground & 0xFFFFFF);
     block.m_bControlsAtTop = settings.m_bControlsAtTop ? 1 : 0;
+    block.m_bDisplayMouse = settings.m_cursor.bDisplay ? 1 : 0;
+    block.m_bHighlightMouse = settings.m_cursor.bHighlight ? 1 : 0;
+    block.m_bMouseShadow = settings.m_cursor.bShadow ? 1 : 0;
+    block.m_bShowHiddenActivity = settings.m_cursor.bHiddenActivity ? 1 : 0;
+    block.m_crClick = int32_t(settings.m_cursor.crColor & 0xFFFFFF);
+    block.m_bAnimatedClick = settings.m_bClickRing ? 1 : 0;
+    block.m_nClickSize = settings.m_nClickSize;
     block.m_bClickSound = settings.m_bClickSound ? 1 : 0;
     block.m_bKeySound = settings.m_bKeySound ? 1 : 0;
     block.m_nPlayUsing = settings.m_nPlayUsing;

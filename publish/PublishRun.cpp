@@ -66,7 +66,9 @@ CPublishRun::CPublishRun(CDemoProject& project, CFrameCompositor& compositor, IP
       m_soundtrack(m_context),
       m_controlBar(m_context) {}
 
-CPublishRun::~CPublishRun() = default;
+CPublishRun::~CPublishRun() {
+    m_context.compositor.Options().bTableCursorApart = false;
+}
 
 bool CPublishRun::Run(const std::string& moviePath, SPublishResults& results) {
     m_context.prompter.BeginProgress("Creating Adobe Flash movie");
@@ -80,6 +82,8 @@ bool CPublishRun::Run(const std::string& moviePath, SPublishResults& results) {
 
 void CPublishRun::Prepare() {
     const CPublishSettings& settings = m_context.settings;
+    // The movie shows the cursor as an object of its own, so the pictures leave it out.
+    m_context.compositor.Options().bTableCursorApart = true;
     m_context.fMovieFrameMs = 1000.0 / std::clamp(settings.m_nFrameRate, 1, 120);
     const SBarSize bar = CControlBarStep::SizeFor(settings, m_context.project.m_nWidth);
     auto geometry = [&](int32_t panelWidth) {
@@ -162,6 +166,7 @@ void CPublishRun::Walk() {
         if (m_timeline.SplitIfDue()) {
             m_picture.StartSegment();
             m_zoom.StartSegment();
+            m_cursor.StartSegment();
         }
         m_zoom.FollowPan(frame);
         c.compositor.GoToFrame(index);
@@ -191,7 +196,12 @@ void CPublishRun::Walk() {
         m_overlays.AddHotspot(frame, index);
 
         m_timeline.AddPause(frame);
-        const uint32_t end = m_timeline.EndFrame(j);
+        // A frame in which only the cursor moves and which is over before its movie frame is
+        // shares that movie frame with the next one: the cursor's path shows it, and the movie
+        // keeps the recorded pace instead of giving every such frame a movie frame of its own.
+        const bool folded = j > 0 && j + 1 < order.size() && !m_picture.PlacedAny() &&
+                            CCursorStep::ChangesOnlyCursor(frame) && m_timeline.EndsWithinFrame(j);
+        const uint32_t end = folded ? c.nNextFrame : m_timeline.EndFrame(j);
         m_zoom.AddSteps(frame, target, first, end);
         const uint32_t fadeStart = m_effects.AddTransition(frame, first, end);
         if (fadeStart != 0 && j + 1 < order.size()) {
@@ -204,13 +214,14 @@ void CPublishRun::Walk() {
         }
         m_timeline.NumberVideoFrames(c.nNextFrame);
         m_overlays.AddFrameLink(frame);
-        m_cursor.AddCursorMotion(frame);
+        m_cursor.AddCursorMotion(frame, first, end);
         c.prompter.SetProgress(int(100 * (j + 1) / order.size()));
         if (c.Cancelled()) {
             m_bTerminated = true;
             break;
         }
     }
+    m_cursor.Finish();
     if (!m_bTerminated && (settings.m_bFadeOutEnd || settings.m_bZoomOutEnd)) {
         CSwfBitmapRect* pFinal =
             m_picture.Place({.bWhole = true,

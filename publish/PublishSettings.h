@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "project/stream/CursorLook.h"
+
 // "Recorded sound encoding": the format of the movie's sounds.
 struct SMovieSoundSettings {
     int32_t nCompression = 1;  // "Compression type:": 0 "Do not add sound", 1 "ADPCM", 2 "MP3"
@@ -93,6 +95,10 @@ struct CPublishSettings {
     std::string m_strScormIdentifier;  // "Resource Identifier"; empty: from the project's name
     std::string m_strScormVersion;     // "Version"; empty: "1.0"
 
+    // "Display mouse", "Highlight mouse", "Add mouse shadow", "Show hidden activity", "Color".
+    SCursorLookSettings m_cursor;
+    bool m_bClickRing = true;    // "Enable" (animated mouse click)
+    int32_t m_nClickSize = 15;   // "Click size", pixels: the ring's largest radius, 1 at least
     bool m_bClickSound = false;  // "Add mouse click sound"
     bool m_bKeySound = false;    // "Add keyboard sound"
     int32_t m_nSoundVolume = 100;

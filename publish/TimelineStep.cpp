@@ -233,7 +233,7 @@ std::vector<uint32_t> CTimelineStep::FadeStarts() const {
     return m_fadeStarts;
 }
 
-uint32_t CTimelineStep::EndFrame(size_t j) const {
+double CTimelineStep::RawEnd(size_t j) const {
     const CFrameInfo& frame = *m_frames[m_order[j]];
     const double frameMs = m_context.fMovieFrameMs;
     const double d = PublishDuration(frame, m_context.settings.m_fSwfDelayScale) / double(m_fSpeed);
@@ -241,6 +241,11 @@ uint32_t CTimelineStep::EndFrame(size_t j) const {
     if (frame.m_nFrameEffect == kEffectCrossFade) {
         end = std::floor(end - frame.m_nFrameEffectDuration * 10.0 / frameMs);
     }
+    return end;
+}
+
+uint32_t CTimelineStep::EndFrame(size_t j) const {
+    const double end = RawEnd(j);
     const uint32_t at = m_context.nNextFrame;
     return end > double(at) ? uint32_t(end) : at + 1;
 }
@@ -252,6 +257,10 @@ double CTimelineStep::StartMs(size_t j) const {
 double CTimelineStep::DurationMs(size_t j) const {
     const CFrameInfo& frame = *m_frames[m_order[j]];
     return PublishDuration(frame, m_context.settings.m_fSwfDelayScale) * 10.0 / double(m_fSpeed);
+}
+
+bool CTimelineStep::EndsWithinFrame(size_t j) const {
+    return RawEnd(j) <= double(m_context.nNextFrame);
 }
 
 void CTimelineStep::AddPause(const CFrameInfo& frame) {

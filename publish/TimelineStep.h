@@ -69,6 +69,8 @@ public:
     // plays, in milliseconds.
     double StartMs(size_t j) const;
     double DurationMs(size_t j) const;
+    // The frame at place `j` ends, by its own time, before the current movie frame is over.
+    bool EndsWithinFrame(size_t j) const;
 
     // A frame without a duration waits for the viewer: the movie stops in a frame of its own.
     void AddPause(const CFrameInfo& frame);
@@ -91,6 +93,9 @@ private:
     uint32_t m_nSplits = 0;
     uint32_t m_nSplitCredit = 0;
     bool m_bSplitRequested = false;
+
+    // The movie frame, as a fraction, at which the frame at place `j` ends by its own time.
+    double RawEnd(size_t j) const;
 
     std::vector<uint32_t> m_frameStarts;
     std::vector<uint32_t> m_fadeStarts;

@@ -39,6 +39,10 @@ void CSwfFrame::RemoveObject(CSwfObject& object) {
     object.RemoveFromFrame(m_tags, m_movie);
 }
 
+bool CSwfFrame::MoveObject(CSwfObject& object) {
+    return object.MoveInFrame(m_tags, m_movie);
+}
+
 void CSwfFrame::SetBackgroundColor(uint32_t colorref) {
     m_tags.Add(std::make_unique<CSwfSetBackgroundColor>(
         CSwfColor(static_cast<uint8_t>(colorref), static_cast<uint8_t>(colorref >> 8),

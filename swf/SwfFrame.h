@@ -21,6 +21,8 @@ public:
     // Registers the object with the movie and lets it add its definition and placement here.
     void AddObject(CSwfObject& object);
     void RemoveObject(CSwfObject& object);
+    // Moves the object's open placement to its current transform; false when it has none.
+    bool MoveObject(CSwfObject& object);
     // `colorref` is 0x00BBGGRR.
     void SetBackgroundColor(uint32_t colorref);
 

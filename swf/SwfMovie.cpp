@@ -104,6 +104,9 @@ bool CSwfMovie::AssignDepths() {
         if (order[depth]->m_pRemove != nullptr) {
             order[depth]->m_pRemove->m_nDepth = static_cast<uint16_t>(depth);
         }
+        for (CSwfPlaceObject2* move : order[depth]->m_moves) {
+            move->m_nDepth = static_cast<uint16_t>(depth);
+        }
     }
     return true;
 }

@@ -57,3 +57,20 @@ void CSwfObject::RemoveFromFrame(CSwfTagList& frame, CSwfMovie& movie) {
     }
     placement->m_pRemove = &frame.Add(std::make_unique<CSwfRemoveObject>(id, m_nLayer));
 }
+
+bool CSwfObject::MoveInFrame(CSwfTagList& frame, CSwfMovie& movie) {
+    if (m_nCharacterId < 0) {
+        return false;
+    }
+    CSwfPlacement* placement = movie.OpenPlacement(static_cast<uint16_t>(m_nCharacterId));
+    if (placement == nullptr) {
+        return false;
+    }
+    auto move = std::make_unique<CSwfPlaceObject2>();
+    move->m_bHasCharacter = false;
+    move->m_bMove = true;
+    move->m_nDepth = m_nLayer;
+    move->m_matrix = HasMatrix() ? GetMatrix() : CSwfMatrix(false, 0, 0, false, 0, 0, 0, 0);
+    placement->m_moves.push_back(&frame.Add(std::move(move)));
+    return true;
+}

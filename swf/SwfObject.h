@@ -25,6 +25,9 @@ public:
     // Ends the object's most recent placement that is still on the display list. An object that
     // is not on it adds nothing.
     virtual void RemoveFromFrame(CSwfTagList& frame, CSwfMovie& movie);
+    // Gives the object's most recent placement that is still on the display list the current
+    // transform, keeping its depth. False when the object is not on it.
+    bool MoveInFrame(CSwfTagList& frame, CSwfMovie& movie);
     virtual bool HasMatrix() const { return false; }
     virtual CSwfMatrix GetMatrix() const { return CSwfMatrix(); }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "swf/SwfCxform.h"
 #include "swf/SwfMatrix.h"
@@ -43,4 +44,6 @@ struct CSwfPlacement {
     CSwfRemoveObject* m_pRemove = nullptr;
     uint32_t m_nLayer = 0;
     uint64_t m_nOrder = 0;  // placements of a timeline are numbered in the order they are made
+    // Later PlaceObject2 tags that move the placed character without a new depth.
+    std::vector<CSwfPlaceObject2*> m_moves;
 };

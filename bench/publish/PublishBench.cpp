@@ -1,8 +1,11 @@
 // Publishing a 60-second 1280 x 720 recording of a desktop session: typing, a scrolling list,
 // a menu opened and closed again and a window opening every ten seconds, captured ten times a
-// second. Counters: project frames published per second, how many times faster than the movie
-// plays, and movie bytes per second of movie. The narrated runs add a narration as long as the
-// recording, synchronised over every frame, as ADPCM or MP3, for one minute or more.
+// second, with the mouse moving all the time, clicking at each window and the keys sounding.
+// Counters: project frames published per second, how many times faster than the movie plays,
+// and movie bytes per second of movie. The second benchmark publishes with every mouse effect
+// on: cursor with halo and shadow, click rings, click and key sounds. The narrated runs add a
+// narration as long as the recording, synchronised over every frame, as ADPCM or MP3, for one
+// minute or more.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "platform/ScriptedPrompter.h"
+#include "project/model/CursorImage.h"
 #include "project/model/DemoProject.h"
 #include "project/stream/CaptureStream.h"
 #include "project/stream/FrameCompositor.h"
@@ -63,8 +67,38 @@ private:
             }
         }
     }
+    // A 16 x 16 arrow in the cursor table.
+    void AddCursor() {
+        CCursorImageTable& table = m_Project.m_CursorImages;
+        table.m_bPresent = true;
+        table.m_nWidth = 16;
+        table.m_nHeight = 16;
+        CCursorImage arrow;
+        arrow.m_hCursor = 1;
+        arrow.m_pPixels.assign(16 * 16, kCursorPixelTransparent);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x <= y / 2 + 1; ++x) {
+                arrow.m_pPixels[size_t(y) * 16 + x] = x == 0 || x == y / 2 + 1 ? 0 : 0xFFFFFF;
+            }
+        }
+        table.Add(std::move(arrow));
+    }
+    // The mouse glides around the screen, a little further each frame.
+    static void Mouse(CFrameInfo& frame, int f) {
+        frame.m_hCursor = 1;
+        frame.m_bCursorFromTable = 1;
+        frame.m_nCursorX = 640 + int(500 * std::sin(f / 37.0));
+        frame.m_nCursorY = 360 + int(300 * std::cos(f / 23.0));
+        frame.m_nCursorEndX = int16_t(640 + int(500 * std::sin((f + 1) / 37.0)));
+        frame.m_nCursorEndY = int16_t(360 + int(300 * std::cos((f + 1) / 23.0)));
+        frame.m_bClickDown = f % 100 == 99 ? 1 : 0;
+        frame.m_bClickUp = f % 100 == 0 ? 1 : 0;
+        frame.m_bKeyDown = f % 100 > 70 ? 1 : 0;
+    }
     void Capture(int l, int t, int r, int b) {
+        const int f = int(m_Project.FrameCount());
         CFrameInfo& frame = m_Stream.AppendCapturedFrame();
+        Mouse(frame, f);
         m_Stream.WriteRect(l, t, r, b, m_Before.data(), kW, kRecordOldPixels);
         m_Stream.WriteRect(l, t, r, b, m_Screen.data(), kW, kRecordNewPixels);
         frame.m_nDuration = 10;
@@ -84,6 +118,7 @@ private:
     }
 
     void Record() {
+        AddCursor();
         Window(0);
         Capture(0, 0, kW - 1, kH - 1);
         int caret = 0;
@@ -142,7 +177,16 @@ void BM_PublishSixtySeconds(benchmark::State& state) {
     CScriptedPrompter prompter;
     CMoviePublisher publisher(recording.Project(), recording.Compositor(), prompter);
     publisher.Settings().m_bControlBar = false;
-    publisher.Settings().m_bAdvancedCompression = state.range(0) != 0;
+    publisher.Settings().m_bAdvancedCompression = state.range(0) == 1;
+    if (state.range(0) == 2) {
+        SCursorLookSettings& cursor = publisher.Settings().m_cursor;
+        cursor.bHighlight = true;
+        cursor.bShadow = true;
+        cursor.bHiddenActivity = true;
+        publisher.Settings().m_bClickRing = true;
+        publisher.Settings().m_bClickSound = true;
+        publisher.Settings().m_bKeySound = true;
+    }
     const std::string out = (dir / "session").string();
     double movieSeconds = 0;
     double bytes = 0;
@@ -158,7 +202,13 @@ void BM_PublishSixtySeconds(benchmark::State& state) {
     state.counters["movie_bytes_per_s"] = bytes / movieSeconds;
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_PublishSixtySeconds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+// 0: plain, 1: unchanged pixels transparent, 2: every mouse effect on.
+BENCHMARK(BM_PublishSixtySeconds)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 

@@ -55,6 +55,8 @@ void CFrameCompositor::Reset() {
     m_nOriginX = 0;
     m_nOriginY = 0;
     m_Blocks.clear();
+    // The cursor table may have changed with the streams.
+    m_CursorBitmaps.clear();
 }
 
 void CFrameCompositor::RegisterLayer(const CFrameInfo* pFrame, uint32_t nFirst) {
@@ -688,10 +690,41 @@ bool CFrameCompositor::CursorHidden(const CFrameInfo& frame) const {
     return frame.m_bMouseHidden && m_Options.bOutputRunning;
 }
 
+void CFrameCompositor::SetCursorLook(std::optional<SCursorLookSettings> look) {
+    m_CursorLook = look;
+    m_CursorBitmaps.clear();
+}
+
+void CFrameCompositor::DrawCursorHaloAndShadow(const CFrameInfo& frame) {
+    const CCursorImageTable& table = m_Project.m_CursorImages;
+    SCursorShown shown = CursorShownIn(frame, table, *m_CursorLook);
+    if (shown.pImage == nullptr) {
+        return;
+    }
+    auto found = m_CursorBitmaps.find(shown.pImage);
+    if (found == m_CursorBitmaps.end()) {
+        found = m_CursorBitmaps
+                    .emplace(shown.pImage, BuildCursorBitmaps(*shown.pImage, table.m_nWidth,
+                                                              table.m_nHeight, *m_CursorLook))
+                    .first;
+    }
+    // The cursor itself follows, drawn as the editor marks it.
+    shown.bCursor = false;
+    int nOriginX = 0;
+    int nOriginY = 0;
+    Origin(frame, nOriginX, nOriginY);
+    DrawCursorLook(m_Shown.m_Pixels, m_Shown.m_nWidth, m_Shown.m_nHeight, nOriginX, nOriginY,
+                   found->second, shown);
+}
+
 void CFrameCompositor::DrawCursor() {
     const CFrameInfo& frame = *m_pCurrent;
     const SCursorLayer& layer = m_Cursor;
-    if (!layer.bPresent || CursorHidden(frame)) {
+    if (layer.bPresent && layer.bFromTable && m_CursorLook && !m_Options.bTableCursorApart) {
+        DrawCursorHaloAndShadow(frame);
+    }
+    if (!layer.bPresent || CursorHidden(frame) ||
+        (layer.bFromTable && m_Options.bTableCursorApart)) {
         return;
     }
     enum class EMark { None, Half, Down, Up } mark = EMark::None;

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "imaging/PixelPicture.h"
+#include "project/stream/CursorLook.h"
 #include "project/stream/PixelCoding.h"
 #include "project/stream/StreamFormat.h"
 
+class CCursorImage;
 class CDemoProject;
 class CFrameInfo;
 class CStreamFile;
@@ -38,6 +41,9 @@ struct SCompositorOptions {
     // A save, publish, export or whole-project operation runs: no editor marks on the cursor,
     // and hidden cursors stay hidden.
     bool bOutputRunning = false;
+    // A movie is published: it shows the cursors of the cursor table as objects of their own, so
+    // the picture leaves them out. Cursors known only from the stream stay drawn in.
+    bool bTableCursorApart = false;
     bool bSearchLongDelays = false;  // a search for long delays is switched on
     int32_t nLongDelayMinimum = 0;   // 1/100 s
     uint32_t crBackground = 0;       // what a frame that redraws everything starts from
@@ -73,6 +79,9 @@ public:
     // picture positions the frames keep, and resets.
     void SetSources(std::vector<const CStreamFile*> sources);
     SCompositorOptions& Options() { return m_Options; }
+    // With a look, the cursors of the cursor table get the halo and shadow a movie published
+    // with these mouse options shows under them.
+    void SetCursorLook(std::optional<SCursorLookSettings> look);
 
     // Back to the start: frame 0 current but not built, walking forward, no cursor layer.
     void Reset();
@@ -164,6 +173,7 @@ private:
     void BlendLayerPicture(const CFrameInfo& owner, const CFrameInfo& shown);
     void DrawEditedPictures();
     void DrawCursor();
+    void DrawCursorHaloAndShadow(const CFrameInfo& frame);
     bool CursorHidden(const CFrameInfo& frame) const;
 
     CDemoProject& m_Project;
@@ -179,6 +189,8 @@ private:
     int m_nOriginX = 0;
     int m_nOriginY = 0;
     SCursorLayer m_Cursor;
+    std::optional<SCursorLookSettings> m_CursorLook;
+    std::map<const CCursorImage*, SCursorBitmapSet> m_CursorBitmaps;
 
     uint32_t m_nCurrent = 0;
     CFrameInfo* m_pCurrent = nullptr;
