@@ -34,6 +34,7 @@ cp ex/example.lumo "out/A demo #2.lumo"
 ln -s /etc/passwd out/ruffle/leak.js
 PATH="$W/bin:$PATH" "$Q" show "$W/out/A demo #2" > show.txt &
 pid=$!
+trap 'kill $pid 2>/dev/null' EXIT
 i=0
 while [ ! -f address ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done
 [ -f address ] || fail "xdg-open was not run"
