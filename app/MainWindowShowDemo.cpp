@@ -1,5 +1,5 @@
 // "&Show Demo": the web player cannot load a page from a file:// address, so the published
-// folder is served on 127.0.0.1 for as long as the program runs and the page is opened there.
+// set is served on 127.0.0.1 for as long as the program runs and the page is opened there.
 #include <QProcess>
 
 #include "app/MainWindow.h"
@@ -22,7 +22,7 @@ void CMainWindow::ShowDemo() {
     }
     std::string why;
     m_pDemoServer = std::make_unique<CLocalHttpServer>();
-    if (!m_pDemoServer->Start(page->folder, why)) {
+    if (!m_pDemoServer->Start(page->folder, page->files, why)) {
         m_prompter.Warning("Unable to show the demo: " + why, "Quillo Warning");
         return;
     }

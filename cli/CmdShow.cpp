@@ -1,4 +1,4 @@
-// `quillo show OUTBASE`: serves the folder of the published page OUTBASE.htm (or of its SCORM
+// `quillo show OUTBASE`: serves the published set of the page OUTBASE.htm (or of its SCORM
 // package) on 127.0.0.1, prints the page's address, opens it with xdg-open and serves until
 // SIGINT or SIGTERM: the web player cannot load a page from a file:// address.
 #include <csignal>
@@ -29,7 +29,7 @@ int RunShow(std::span<const std::string> args) {
 
     CLocalHttpServer server;
     std::string why;
-    if (!server.Start(page->folder, why)) {
+    if (!server.Start(page->folder, page->files, why)) {
         return Failure("show", why);
     }
     const std::string address = server.Address(UrlEscape(page->strPage));

@@ -95,21 +95,35 @@ std::string SwfTargetText(const std::string& target) {
     return text;
 }
 
-bool IsBlockedScriptUrl(const std::string& url, const std::string& target) {
-    size_t i = 0;
-    while (i < url.size() && std::isspace(static_cast<unsigned char>(url[i]))) {
-        ++i;
+std::string ScriptScheme(std::string_view url) {
+    // A browser drops leading spaces and control characters, and tabs and line breaks anywhere.
+    while (!url.empty() && static_cast<unsigned char>(url.front()) <= 0x20) {
+        url.remove_prefix(1);
     }
-    constexpr std::string_view kScheme = "javascript:";
-    if (url.size() - i < kScheme.size()) {
-        return false;
-    }
-    for (size_t k = 0; k < kScheme.size(); ++k) {
-        if (std::tolower(static_cast<unsigned char>(url[i + k])) != kScheme[k]) {
-            return false;
+    std::string scheme;
+    for (char ch : url) {
+        if (ch == '\t' || ch == '\n' || ch == '\r') {
+            continue;
         }
+        if (ch == ':') {
+            for (const char* script : {"javascript", "vbscript", "data"}) {
+                if (scheme == script) {
+                    return scheme;
+                }
+            }
+            return {};
+        }
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '+' && ch != '-' && ch != '.') {
+            return {};
+        }
+        scheme += char(std::tolower(static_cast<unsigned char>(ch)));
     }
-    return target.empty() || target == "_self";
+    return {};
+}
+
+std::string ScriptAddressError(const std::string& what, int32_t number, const std::string& scheme) {
+    return what + " of frame " + std::to_string(number) + " opens a " + scheme +
+           ": address, which would run a script in the page; the movie leaves it out.";
 }
 
 namespace {
@@ -152,14 +166,12 @@ void CompleteHotspot(SPublishContext& c, const SPendingInteraction& entry,
         !ignore) {
         const std::string target = SwfTargetText(frame.m_pszHotspotTarget.value_or(""));
         const std::string url = SwfUrlText(*frame.m_pszHotspotUrl);
-        if (IsBlockedScriptUrl(url, target)) {
-            c.prompter.Message({"A hotspot opens the address " + url +
-                                    " in the movie's own window, where players do not run "
-                                    "scripts. Give it a target such as _blank.",
-                                "Quillo Warning", EMsgIcon::Warning});
+        if (const std::string scheme = ScriptScheme(url); !scheme.empty()) {
+            c.strErrors += ScriptAddressError("The hotspot", entry.nNumber, scheme) + "\n";
+        } else {
+            button.AddAction(CSwfAction::GetUrl(url, target), kCondOverDownToOverUp);
+            acts = true;
         }
-        button.AddAction(CSwfAction::GetUrl(url, target), kCondOverDownToOverUp);
-        acts = true;
     }
     if (!ignore && !c.settings.m_bVideoExport) {
         const uint32_t position = HotspotSeekPosition(c, entry, times);

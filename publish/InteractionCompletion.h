@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "publish/PendingInteractions.h"
@@ -35,8 +36,14 @@ uint32_t HotspotSeekPosition(SPublishContext& context, const SPendingInteraction
 // the string early, so it is written as "%00" in an address and left out of a target.
 std::string SwfUrlText(const std::string& url);
 std::string SwfTargetText(const std::string& target);
-// A "javascript:" address opened in the movie's own window, which players refuse.
-bool IsBlockedScriptUrl(const std::string& url, const std::string& target);
+// The scheme of an address that would run a script where it is opened: "javascript",
+// "vbscript" or "data" (a page of its own making), read as browsers read addresses, so that case,
+// leading blanks and control characters, and tabs and line breaks inside do not hide it. Empty
+// for every other address: "http:", "https:", "mailto:", relative ones.
+std::string ScriptScheme(std::string_view url);
+// The publish error line for such an address, which the movie leaves out: `what` names the
+// link ("The hotspot", "The URL") and `number` its frame.
+std::string ScriptAddressError(const std::string& what, int32_t number, const std::string& scheme);
 
 // Gives the hotspot's button its actions and places the sprite and the button from the
 // entry's frame until the movie frame where its until frame starts; an "Image" hotspot's sprite

@@ -81,7 +81,7 @@ void COverlayStep::AddHotspot(const CFrameInfo& frame, uint32_t index) {
     m_pending.push_back(m_hotspots.Build(frame, int32_t(index + 1), m_context.strErrors));
 }
 
-void COverlayStep::AddFrameLink(const CFrameInfo& frame) {
+void COverlayStep::AddFrameLink(const CFrameInfo& frame, uint32_t index) {
     const bool link =
         frame.m_bFrameUrl != 0 || (frame.m_bFrameGoto != 0 && frame.m_bLinearPlay == 0);
     if (!link || m_context.settings.m_bVideoExport) {
@@ -89,8 +89,10 @@ void COverlayStep::AddFrameLink(const CFrameInfo& frame) {
     }
     CMovieSegments& segments = m_context.segments;
     const uint32_t at = m_context.nNextFrame;
-    m_pending.push_back({SPendingInteraction::kFrameLink, &frame, &segments.Current(),
-                         at - segments.CurrentStart()});
+    SPendingInteraction entry{SPendingInteraction::kFrameLink, &frame, &segments.Current(),
+                              at - segments.CurrentStart()};
+    entry.nNumber = int32_t(index + 1);
+    m_pending.push_back(entry);
     m_context.Frame(at);
     ++m_context.nNextFrame;
 }
@@ -101,7 +103,7 @@ void COverlayStep::CompleteInteractions(const std::vector<uint32_t>& frameStarts
     SBubbleChain chain;
     for (const SPendingInteraction& entry : m_pending) {
         if (entry.nKind == SPendingInteraction::kFrameLink) {
-            CompleteFrameLink(entry, frameStarts);
+            CompleteFrameLink(entry, frameStarts, m_context.strErrors);
         } else if (entry.nKind == SPendingInteraction::kTalkBubble) {
             CompleteTalkBubble(m_context, entry, times, chain);
         } else if (entry.nKind == SPendingInteraction::kHotspot) {

@@ -28,7 +28,7 @@ public:
     void AddTalkBubble(const CFrameInfo& frame, uint32_t index);
     void AddHotspot(const CFrameInfo& frame, uint32_t index);
     // The frame's own "URL / Command" or "Go to Frame" action, in a movie frame of its own.
-    void AddFrameLink(const CFrameInfo& frame);
+    void AddFrameLink(const CFrameInfo& frame, uint32_t index);
     // Fills in the go-to targets; `frameStarts[i]` is the movie frame project frame i starts at,
     // `fadeStarts[i]` where the fade-out leading into it starts (0: none).
     void CompleteInteractions(const std::vector<uint32_t>& frameStarts,

@@ -33,9 +33,12 @@ struct SPendingInteraction {
     uint32_t nFadeOutFirst = 0;
     uint32_t nFadeOutLength = 0;
     const SBubbleEntry* pBubble = nullptr;  // a talk bubble's sprite, buttons and span
+    int32_t nNumber = 0;                    // the project frame's number (1-based)
 };
 
 // The frame's own "URL / Command" and "Go to Frame" actions, run when the movie reaches the
 // entry's frame: a go-to becomes a seek request to the control sprite, "Stop" stops the movie.
-// `frameStart[i]` is the movie frame at which project frame i (0-based) starts.
-void CompleteFrameLink(const SPendingInteraction& entry, const std::vector<uint32_t>& frameStart);
+// `frameStart[i]` is the movie frame at which project frame i (0-based) starts. An address that
+// would run a script is left out, with a line in `errors`.
+void CompleteFrameLink(const SPendingInteraction& entry, const std::vector<uint32_t>& frameStart,
+                       std::string& errors);

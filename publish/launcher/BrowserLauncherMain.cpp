@@ -1,11 +1,12 @@
 // The browser launcher of a published executable: unpacks the page, the movie, the web player
 // and the hotspot movies that follow it in its own file into a private temporary folder, serves
-// that folder on 127.0.0.1, opens the page in the default browser and removes the folder when
-// it ends: on SIGINT, SIGTERM or SIGHUP, or once nothing has been asked of it for a while
-// ($QUILLO_LAUNCHER_IDLE_SECONDS, 1800 by default).
+// those files on 127.0.0.1, opens the page in the default browser and removes the folder when
+// it ends: on SIGINT, SIGTERM, SIGHUP or SIGQUIT, or once nothing has been asked of it for a
+// while ($QUILLO_LAUNCHER_IDLE_SECONDS, 1800 by default).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -33,19 +34,28 @@ int IdleSeconds() {
     return seconds > 0 ? seconds : kDefaultIdleSeconds;
 }
 
-// A folder only this user can enter, in $TMPDIR or /tmp.
+// A folder only this user can enter, in $TMPDIR, or in /tmp when that cannot take it.
 fs::path MakePrivateFolder(std::string& why) {
-    std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "quillo-demo-XXXXXX").string();
-    if (ec || ::mkdtemp(pattern.data()) == nullptr) {
-        why = "cannot create a temporary folder";
-        return {};
+    std::vector<fs::path> places;
+    if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
+        places.emplace_back(tmp);
     }
-    return pattern;
+    places.emplace_back("/tmp");
+    for (const fs::path& place : places) {
+        std::string pattern = (place / "quillo-demo-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            return pattern;
+        }
+        why += (why.empty() ? "cannot create a temporary folder in " : ", nor in ") +
+               place.string() + " (" + std::strerror(errno) + ")";
+    }
+    return {};
 }
 
+// Writes the payload's files into `folder`; `names` gets their relative names.
 bool Unpack(const fs::path& self, const std::vector<SPayloadRecord>& records,
-            const fs::path& folder, std::string& base, std::string& why) {
+            const fs::path& folder, std::string& base, std::vector<std::string>& names,
+            std::string& why) {
     for (const SPayloadRecord& record : records) {
         if (record.kind == EPayloadKind::Name) {
             base = record.name;
@@ -65,6 +75,7 @@ bool Unpack(const fs::path& self, const std::vector<SPayloadRecord>& records,
             why = why.empty() ? "cannot create " + target.parent_path().string() : why;
             return false;
         }
+        names.push_back(record.name);
     }
     if (base.empty() || !IsSafeRelativeName(base + ".htm") ||
         !fs::is_regular_file(folder / (base + ".htm"))) {
@@ -93,7 +104,7 @@ int main() {
     // Blocked here, so that every thread leaves them to the wait below.
     sigset_t signals;
     sigemptyset(&signals);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         sigaddset(&signals, s);
     }
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
@@ -112,8 +123,9 @@ int main() {
     int status = 0;
     {
         std::string base;
+        std::vector<std::string> names;
         CLocalHttpServer server;
-        if (!Unpack(self, records, folder, base, why) || !server.Start(folder, why)) {
+        if (!Unpack(self, records, folder, base, names, why) || !server.Start(folder, names, why)) {
             status = Fail(why);
         } else {
             const std::string address = server.Address(UrlEscape(base + ".htm"));

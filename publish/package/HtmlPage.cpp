@@ -72,7 +72,9 @@ std::string HtmlPageText(const SWebPage& page) {
     out += "    letterbox: \"off\",\r\n";
     out += "    autoplay: \"on\",\r\n";
     out += "    splashScreen: false,\r\n";
-    out += "    allowScriptAccess: true\r\n";
+    // The movie needs no access to the page: without it, no address the movie opens can run a
+    // script here, even in a movie altered by hand.
+    out += "    allowScriptAccess: false\r\n";
     out += "  });\r\n";
     out += "  player.focus();\r\n";
     out += "})();\r\n";

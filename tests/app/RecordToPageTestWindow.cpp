@@ -29,6 +29,7 @@
 #include "platform/ScriptedPrompter.h"
 #include "project/model/DemoProject.h"
 #include "publish/package/PackageText.h"
+#include "publish/package/PublishedPage.h"
 #include "tests/app/ProgramTestEnv.h"
 #include "tests/app/TestStartup.h"
 #include "tests/app/WindowTestInput.h"
@@ -203,7 +204,8 @@ TEST_F(RecordToPageTestWindow, ARecordingEditedAndPublishedPlaysItsBubbleAndHots
     // command line draws it over the recorded picture.
     CLocalHttpServer server;
     std::string why;
-    ASSERT_TRUE(server.Start(m_dir.Path(), why)) << why;
+    ASSERT_TRUE(server.Start(m_dir.Path(), PublishedSetFiles(m_dir.Path(), "road demo #1"), why))
+        << why;
     const fs::path shot = m_dir.Path() / "page.png";
     const SPageRun page = CheckPage(server.Address(UrlEscape("road demo #1.htm")), shot, "--at 2");
     ASSERT_EQ(page.exitCode, 0) << QJsonDocument(page.json).toJson().toStdString();

@@ -29,8 +29,12 @@ cat > bin/xdg-open <<SCRIPT
 curl -sf "\$1" -o "$W/fetched.htm" && echo "\$1" > "$W/address"
 SCRIPT
 chmod +x bin/xdg-open
+# Beside the page: the project, and a link out of the folder among the web player's files.
+cp ex/example.lumo "out/A demo #2.lumo"
+ln -s /etc/passwd out/ruffle/leak.js
 PATH="$W/bin:$PATH" "$Q" show "$W/out/A demo #2" > show.txt &
 pid=$!
+trap 'kill $pid 2>/dev/null' EXIT
 i=0
 while [ ! -f address ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done
 [ -f address ] || fail "xdg-open was not run"
@@ -38,6 +42,14 @@ grep -q '^http://127.0.0.1:[0-9]*/A%20demo%20%232.htm$' address || fail "address
 cmp -s fetched.htm "out/A demo #2.htm" || fail "the served page differs"
 base=$(sed 's|/A%20demo%20%232.htm$||' address)
 curl -sf "$base/ruffle/ruffle.js" | cmp -s - out/ruffle/ruffle.js || fail "the web player"
+# Only the published set, and only under the server's own name: not the project beside the page,
+# not the report, not a link out of the folder, not to a page that renamed itself to 127.0.0.1.
+status() { curl -s -o /dev/null -w '%{http_code}' "$@"; }
+[ "$(status "$base/A%20demo%20%232.lumo")" = 404 ] || fail "the project beside the page is served"
+[ "$(status "$base/A%20demo%20%232.txt")" = 404 ] || fail "the report is served"
+[ "$(status "$base/ruffle/leak.js")" = 404 ] || fail "a link out of the folder is served"
+[ "$(status -H 'Host: rebound.example' "$base/A%20demo%20%232.htm")" = 403 ] ||
+  fail "a request for another host is answered"
 kill -TERM $pid
 wait $pid || fail "show ended badly"
 

@@ -9,8 +9,9 @@
 // pixel X,Y), drag:X1,Y1>X2,Y2 (press at the first point, move to the second in small steps
 // while the clock runs, release there), shot:NAME (the player's picture to OUT_DIR/NAME.png).
 // The clock is stepped until the movie has loaded; steps start at its first frame. Prints one
-// JSON line: loaded, focused, shots (names), traces (what the movie traced), errors. Exit 0
-// when every step ran.
+// JSON line: loaded, focused, shots (names), traces (what the movie traced), title (the page's
+// title at the end), requests (every address a page of the browser asked for once the movie
+// had loaded, in new windows too), errors. Exit 0 when every step ran.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -27,7 +28,7 @@ fs.mkdirSync(outDir, { recursive: true });
 const require = createRequire(path.join(HARNESS, "package.json"));
 const { chromium } = require("playwright-core");
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "quillo-bardrive-"));
-const result = { loaded: false, focused: false, shots: [], errors: [] };
+const result = { loaded: false, focused: false, shots: [], requests: [], errors: [] };
 let context;
 try {
   context = await chromium.launchPersistentContext(profile, {
@@ -68,6 +69,7 @@ try {
     style.textContent = "#hardware-acceleration-modal { display: none !important; }";
     if (p && p.shadowRoot) p.shadowRoot.appendChild(style);
   });
+  context.on("request", (r) => result.requests.push(r.url()));
   await tab.evaluate(() => {
     window.barTraces = [];
     const p = document.querySelector("ruffle-player");
@@ -127,6 +129,7 @@ try {
     }
   }
   result.traces = await tab.evaluate(() => window.barTraces);
+  result.title = await tab.title();
 } catch (e) {
   result.errors.push(`harness error: ${e && e.message ? e.message : e}`);
 } finally {

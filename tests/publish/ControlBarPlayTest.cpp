@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,8 @@
 #include "publish/controlbar/BarSizing.h"
 #include "publish/controlbar/StartButton.h"
 #include "publish/package/PackageText.h"
+#include "publish/package/PublishedPage.h"
+#include "tests/publish/PageCheck.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/swf/SwfJudges.h"
@@ -27,14 +30,6 @@ constexpr int kW = 320;
 constexpr int kH = 120;
 constexpr int kFrames = 100;
 constexpr int kBits = 7;
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
 
 // The squares get colours of their own in every frame, so that no frame's picture repeats an
 // earlier one.
@@ -72,20 +67,10 @@ int ReadNumber(const fs::path& shot) {
 // The viewer's steps, run by BarDrive.mjs; returns the frame number each shot shows.
 std::map<std::string, int> Drive(const std::string& url, const fs::path& dir,
                                  const std::vector<std::string>& steps) {
-    std::string command = "node " +
-                          Quote(std::string(QUILLO_SOURCE_DIR) + "/tests/publish/BarDrive.mjs") +
-                          " " + Quote(url) + " " + Quote(dir.string());
-    for (const std::string& step : steps) {
-        command += " " + Quote(step);
-    }
-    fs::create_directories(dir);
-    const fs::path report = dir / "drive.json";
-    command += " > " + Quote(report.string()) + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    std::ifstream in(report);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+    const SPageRun run = DrivePage(url, dir, steps);
+    const QJsonObject& json = run.json;
+    const std::string text = QJsonDocument(json).toJson().toStdString();
+    EXPECT_EQ(run.exitCode, 0) << text;
     EXPECT_TRUE(json["focused"].toBool()) << text;
     // With QUILLO_KEEP_SHOTS set, the screenshots are copied there for a look.
     if (const char* keep = std::getenv("QUILLO_KEEP_SHOTS")) {
@@ -150,10 +135,8 @@ protected:
         }
         EXPECT_EQ(pub.results.nFrameCount, uint32_t(kFrames));
         std::string why;
-        if (!m_bServing) {
-            m_bServing = m_server.Start(m_dir.Path(), why);
-            EXPECT_TRUE(m_bServing) << why;
-        }
+        EXPECT_TRUE(m_server.Start(m_dir.Path(), PublishedSetFiles(m_dir.Path(), base), why))
+            << why;
         return m_server.Address(UrlEscape(base + ".htm"));
     }
 
@@ -186,7 +169,6 @@ protected:
     CTempDir m_dir;
     CScriptedPrompter m_prompter;
     CLocalHttpServer m_server;
-    bool m_bServing = false;
     bool m_bErrorExpected = false;
     std::string m_strError;  // of the last publish
     SBarLayout m_layout;

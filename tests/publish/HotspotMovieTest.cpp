@@ -630,41 +630,26 @@ TEST_F(HotspotMovieTest, SecureLoadLocksForHotspotMoviesThatCanRelease) {
 }
 
 // A hotspot movie goes beside the published movie and is loaded by that name, never by the
-// author's path; a missing one is a publish error and the movie is still made. A script address
-// opened in the movie's own window is warned about.
-TEST_F(HotspotMovieTest, HotspotMoviesAndScriptAddressesAreHandledSafely) {
+// author's path; a missing one is a publish error and the movie is still made.
+TEST_F(HotspotMovieTest, HotspotMoviesGoBesideTheMovie) {
     namespace fs = std::filesystem;
     fs::create_directories(m_Dir.File("clips dir"));
     fs::create_directories(m_Dir.File("out"));
     const std::string clip = m_Dir.File("clips dir/clip #1.swf");
     std::ofstream(clip, std::ios::binary) << "FWS-clip";
-    auto publish = [&](const std::string& file, const char* url, const char* target) {
+    auto publish = [&](const std::string& file) {
         Record([&](CFrameInfo& f) {
             f.m_nHotspotStyle = kHotspotFlashMovie;
             f.m_rcHotspot = {20, 20, 60, 60};
             f.m_pszHotspotImage = file;
             f.m_nImageWidthPct = 50;
             f.m_nImageHeightPct = 50;
-            if (url != nullptr) {
-                f.m_bHotspotUrl = 1;
-                f.m_pszHotspotUrl = std::string(url);
-                f.m_pszHotspotTarget = std::string(target);
-            }
         });
         return Publish(*m_pRec, m_Prompter, m_Dir.File("out/movie"),
                        [](CPublishSettings& s) { s.m_bCreateWebPage = false; });
     };
-    size_t seen = 0;
-    // A warning among the messages since the last look.
-    auto warned = [&] {
-        const auto& messages = m_Prompter.Messages();
-        const auto from = messages.begin() + std::ptrdiff_t(std::exchange(seen, messages.size()));
-        return std::any_of(from, messages.end(), [](const SPromptMessage& m) {
-            return m.caption == "Quillo Warning" && m.text.find("javascript:") != std::string::npos;
-        });
-    };
 
-    SPublished pub = publish(clip, "javascript:alert(1)", "");
+    SPublished pub = publish(clip);
     EXPECT_TRUE(pub.results.strError.empty()) << pub.results.strError;
     EXPECT_TRUE(fs::exists(m_Dir.File("out/clip #1.swf")));
     const std::vector<QString> pushed =
@@ -674,13 +659,84 @@ TEST_F(HotspotMovieTest, HotspotMoviesAndScriptAddressesAreHandledSafely) {
     for (const QString& text : pushed) {
         EXPECT_FALSE(text.contains("clips dir")) << text.toStdString();
     }
-    EXPECT_TRUE(warned());
 
-    pub = publish(m_Dir.File("clips dir/gone.swf"), "javascript:alert(1)", "_blank");
+    pub = publish(m_Dir.File("clips dir/gone.swf"));
     EXPECT_NE(pub.results.strError.find("gone.swf cannot be found"), std::string::npos)
         << pub.results.strError;
     EXPECT_GT(pub.results.nSizeKB, 0) << "the movie is still made";
-    EXPECT_FALSE(warned()) << "a script address in a new window runs";
+}
+
+// The addresses of every GetUrl action anywhere in a parsed movie.
+void CollectOpened(const QJsonValue& value, std::vector<QString>& urls) {
+    if (value.isArray()) {
+        for (const QJsonValue& item : value.toArray()) {
+            CollectOpened(item, urls);
+        }
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        if (object["op"].toString() == "GetUrl") {
+            urls.push_back(object["url"].toString());
+        }
+        for (const QJsonValue& item : object) {
+            CollectOpened(item, urls);
+        }
+    }
+}
+
+// An address that would run a script in the page, whatever its window, is left out of the movie
+// with a publish error line naming the frame, for the hotspot's click and for the frame's own
+// URL alike; web, mail and relative addresses stay as they were typed.
+TEST_F(HotspotMovieTest, ScriptAddressesAreLeftOutAndOthersKept) {
+    struct SCase {
+        const char* url;
+        const char* target;
+        const char* scheme;  // refused as this scheme, or kept
+    };
+    const SCase cases[] = {
+        {"javascript:fetch('/f2.lumo')", "", "javascript"},
+        {"  JavaScript:alert(1)", "_blank", "javascript"},
+        {"java\tscr\nipt:alert(1)", "_self", "javascript"},
+        {"\x01javascript:alert(1)", "_top", "javascript"},
+        {"VBScript:MsgBox(1)", "", "vbscript"},
+        {"data:text/html,<script>alert(1)</script>", "_blank", "data"},
+        {"http://example.org/a", "", nullptr},
+        {"https://example.org/a?b=1#c", "_blank", nullptr},
+        {"mailto:someone@example.org", "", nullptr},
+        {"other page.htm", "_self", nullptr},
+        {"javascript.htm", "", nullptr},
+        {"data/notes.htm?x=javascript:1", "", nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.url);
+        Record([&](CFrameInfo& f) {
+            f.m_nHotspotStyle = kHotspotMouse;
+            f.m_rcHotspot = {20, 20, 60, 60};
+            f.m_bHotspotUrl = 1;
+            f.m_pszHotspotUrl = std::string(c.url);
+            f.m_pszHotspotTarget = std::string(c.target);
+            f.m_bFrameUrl = 1;
+            f.m_pszFrameUrl = std::string(c.url);
+            f.m_pszFrameTarget = std::string(c.target);
+        });
+        const SPublished pub = Publish(*m_pRec, m_Prompter, m_Dir.File("links"),
+                                       [](CPublishSettings& s) { s.m_bCreateWebPage = false; });
+        const SJudgeRun parsed = CSwfJudges::Parse(pub.movie);
+        ExpectCleanParse(parsed);
+        std::vector<QString> opened;
+        CollectOpened(parsed.json["tags"], opened);
+        if (c.scheme != nullptr) {
+            const std::string tail =
+                " of frame 2 opens a " + std::string(c.scheme) +
+                ": address, which would run a script in the page; the movie leaves it out.";
+            EXPECT_EQ(pub.results.strError, "The hotspot" + tail + "\nThe URL" + tail);
+            EXPECT_TRUE(opened.empty()) << opened[0].toStdString();
+            EXPECT_GT(pub.results.nSizeKB, 0) << "the movie is still made";
+        } else {
+            EXPECT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+            EXPECT_EQ(opened, std::vector<QString>(2, QString::fromUtf8(c.url)));
+        }
+    }
+    EXPECT_TRUE(m_Prompter.Messages().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -67,11 +68,12 @@ protected:
         fs::permissions(fake, fs::perms(0755));
     }
 
-    pid_t Launch(int idleSeconds) {
+    // With `tmpdir` empty, the launcher unpacks into the test's "tmp" folder.
+    pid_t Launch(int idleSeconds, const std::string& tmpdir = {}) {
         const char* path = std::getenv("PATH");
         return SpawnProgram({Out("My demo #1").string()},
                             {"PATH=" + Out("bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
-                             "TMPDIR=" + Out("tmp").string(),
+                             "TMPDIR=" + (tmpdir.empty() ? Out("tmp").string() : tmpdir),
                              "QUILLO_LAUNCHER_IDLE_SECONDS=" + std::to_string(idleSeconds)});
     }
 
@@ -147,3 +149,34 @@ TEST_F(LauncherTest, AFailingBrowserOrADamagedFileEndsWithAnErrorAndCleansUp) {
 }
 
 }  // namespace
+
+// Every signal that ends a viewer's session removes the unpacked files.
+TEST_F(LauncherTest, EachEndingSignalCleansUp) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(Out("address"));
+        const pid_t pid = Launch(600);
+        ASSERT_GT(pid, 0);
+        ASSERT_FALSE(WaitForAddress().empty());
+        ASSERT_EQ(Entries(Out("tmp")).size(), 1u);
+        ASSERT_EQ(kill(pid, signal), 0);
+        EXPECT_EQ(WaitForExit(pid, 20), 0);
+        EXPECT_TRUE(Entries(Out("tmp")).empty());
+    }
+}
+
+// A $TMPDIR that is missing or not a folder does not stop the launcher: it unpacks into /tmp.
+TEST_F(LauncherTest, AnUnusableTemporaryFolderFallsBackToTmp) {
+    std::ofstream(Out("a file")) << "not a folder";
+    for (const fs::path& tmpdir : {Out("missing"), Out("a file")}) {
+        SCOPED_TRACE(tmpdir.string());
+        fs::remove(Out("address"));
+        fs::remove(Out("fetched.htm"));
+        const pid_t pid = Launch(600, tmpdir.string());
+        ASSERT_GT(pid, 0);
+        EXPECT_FALSE(WaitForAddress().empty());
+        EXPECT_EQ(ReadAll(Out("fetched.htm")), ReadAll(Out("My demo #1.htm")));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(WaitForExit(pid, 20), 0);
+    }
+}

@@ -1,16 +1,23 @@
 // The published page in today's browser: served on 127.0.0.1 and opened in headless Chromium it
 // plays the movie through the web player beside it, at its recorded size, shrunk without
 // distortion in a smaller window, with the keyboard focus on the player; and the SCORM package,
-// unpacked from its ZIP, plays inside a learning system's frame that offers the SCORM 1.2 API.
+// unpacked from its ZIP, plays inside a learning system's frame that offers the SCORM 1.2 API. A
+// clicked address opens as a link, never as a script in the page.
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "platform/LocalHttpServer.h"
 #include "publish/package/PackageText.h"
+#include "publish/package/PublishedPage.h"
 #include "tests/publish/PageCheck.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/publish/ScormJudge.h"
@@ -59,6 +66,34 @@ bool Unzip(const fs::path& zipPath, const fs::path& folder) {
     return ok;
 }
 
+// The movie as a hand could alter it: inflated, `from` replaced by `to` of the same length, and
+// written back uncompressed.
+bool AlterMovie(const fs::path& movie, const std::string& from, const std::string& to) {
+    std::ifstream in(movie, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.size() < 8 || file.compare(0, 3, "CWS") != 0 || from.size() != to.size()) {
+        return false;
+    }
+    uLongf size = uint8_t(file[4]) | uint8_t(file[5]) << 8 | uint8_t(file[6]) << 16 |
+                  uLongf(uint8_t(file[7])) << 24;
+    std::string bytes(size, '\0');
+    bytes.replace(0, 8, file, 0, 8);
+    bytes[0] = 'F';
+    size -= 8;
+    if (uncompress(reinterpret_cast<Bytef*>(bytes.data() + 8), &size,
+                   reinterpret_cast<const Bytef*>(file.data() + 8),
+                   uLong(file.size() - 8)) != Z_OK) {
+        return false;
+    }
+    const size_t at = bytes.find(from);
+    if (at == std::string::npos) {
+        return false;
+    }
+    bytes.replace(at, from.size(), to);
+    std::ofstream(movie, std::ios::binary | std::ios::trunc) << bytes;
+    return true;
+}
+
 class PackageBrowserTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,7 +133,7 @@ TEST_F(PackageBrowserTest, ThePagePlaysTheMovieWhereItIsServed) {
     ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
     CLocalHttpServer server;
     std::string why;
-    ASSERT_TRUE(server.Start(m_dir.Path(), why)) << why;
+    ASSERT_TRUE(server.Start(m_dir.Path(), PublishedSetFiles(m_dir.Path(), kBase), why)) << why;
     const std::string url = server.Address(UrlEscape(std::string(kBase) + ".htm"));
 
     const SPageRun run = CheckPage(url, Out("full.png"));
@@ -131,7 +166,7 @@ TEST_F(PackageBrowserTest, AWideRecordingShowsAtItsRecordedSize) {
     ASSERT_EQ(pub.results.geometry.nTwips, 10);
     CLocalHttpServer server;
     std::string why;
-    ASSERT_TRUE(server.Start(m_dir.Path(), why)) << why;
+    ASSERT_TRUE(server.Start(m_dir.Path(), PublishedSetFiles(m_dir.Path(), "wide"), why)) << why;
 
     const SPageRun run =
         CheckPage(server.Address("wide.htm"), Out("wide.png"), "--viewport 900x200");
@@ -169,9 +204,13 @@ TEST_F(PackageBrowserTest, TheScormPackagePlaysInsideALearningSystemsFrame) {
            "<iframe src=\"course/"
         << UrlEscape(std::string(kBase) + ".htm")
         << "\" width=\"400\" height=\"300\"></iframe></body></html>";
+    std::vector<std::string> files = {"index.html", "scorm12.js"};
+    for (const std::string& file : PublishedSetFiles(host / "course", kBase)) {
+        files.push_back("course/" + file);
+    }
     CLocalHttpServer server;
     std::string why;
-    ASSERT_TRUE(server.Start(host, why)) << why;
+    ASSERT_TRUE(server.Start(host, files, why)) << why;
 
     const SPageRun run = CheckPage(server.Address("index.html"), Out("lms.png"), "--frame");
     ASSERT_EQ(run.exitCode, 0) << QJsonDocument(run.json).toJson().toStdString();
@@ -180,3 +219,63 @@ TEST_F(PackageBrowserTest, TheScormPackagePlaysInsideALearningSystemsFrame) {
 }
 
 }  // namespace
+
+// A hotspot address that would run a script, put into the movie by hand where the publisher
+// refuses it, runs nothing when it is clicked in the page, whether it opens in the movie's window
+// or in a new one; relative and web addresses still open.
+TEST_F(PackageBrowserTest, AClickedScriptAddressRunsNothingWhileLinksOpen) {
+    const std::string script = "javascript:void((opener||window).document.title='ran')//";
+    const std::string stand = "https://example.org/" + std::string(script.size(), 's');
+    struct SCase {
+        const char* name;
+        std::string url;
+        const char* target;
+        const char* asked;  // an address the browser must ask for, or none
+    };
+    const SCase cases[] = {
+        {"script", stand, "", nullptr},
+        {"script new", stand, "_blank", nullptr},
+        {"relative", "next page.htm", "_blank", "/next%20page.htm"},
+        {"web", "https://example.org/quillo?a=1", "_blank", "https://example.org/quillo?a=1"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMemoryRecording rec(m_dir.Path().string(), kW, kH);
+        rec.Fill(0, 0, kW - 1, kH - 1, 0x3A6EA5);
+        CFrameInfo& frame = rec.Capture(0, 0, kW - 1, kH - 1, 300);
+        frame.m_bHotspot = 1;
+        frame.m_nHotspotStyle = kHotspotMouse;
+        frame.m_rcHotspot = {20, 20, 100, 80};
+        frame.m_nDuration = 0;  // waits for the click
+        frame.m_bHotspotUrl = 1;
+        frame.m_pszHotspotUrl = c.url;
+        frame.m_pszHotspotTarget = std::string(c.target);
+        rec.Fill(20, 20, 100, 80, 0xC04040);
+        rec.Capture(20, 20, 100, 80, 300);
+        ASSERT_TRUE(rec.Finish());
+        const SPublished pub = Publish(rec, m_prompter, Out(c.name).string(),
+                                       [](CPublishSettings& s) { s.m_bCreateWebPage = true; });
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        if (c.url == stand) {
+            const std::string padded = script + std::string(stand.size() - script.size(), 'x');
+            ASSERT_TRUE(AlterMovie(Out(std::string(c.name) + ".swf"), stand, padded));
+        }
+        CLocalHttpServer server;
+        std::string why;
+        ASSERT_TRUE(server.Start(m_dir.Path(), PublishedSetFiles(m_dir.Path(), c.name), why))
+            << why;
+
+        const SPageRun run =
+            DrivePage(server.Address(UrlEscape(std::string(c.name) + ".htm")),
+                      Out(std::string(c.name) + " drive"), {"wait:0.5", "click:60,50", "wait:1"});
+        const std::string text = QJsonDocument(run.json).toJson().toStdString();
+        ASSERT_EQ(run.exitCode, 0) << text;
+        EXPECT_EQ(run.json["title"].toString().toStdString(), c.name) << text;
+        const QJsonArray requests = run.json["requests"].toArray();
+        if (c.asked != nullptr) {
+            EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [&](const QJsonValue& r) {
+                return r.toString().endsWith(QString::fromUtf8(c.asked));
+            })) << text;
+        }
+    }
+}

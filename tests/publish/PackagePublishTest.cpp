@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "publish/package/ExecutablePayload.h"
+#include "publish/package/PublishedPage.h"
+#include "publish/package/SupportFiles.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/publish/ScormJudge.h"
 #include "tests/support/TempDir.h"
@@ -201,3 +204,45 @@ TEST_F(PackagePublishTest, APackageFailureFailsThePublishAndLeavesNothingOfIt) {
 }
 
 }  // namespace
+
+// The files a page's server shows are the published set: the page, the movie, the web player and
+// the hotspot movies the movie loads, beside the page or in its package's folder. The project,
+// the report, other movies and the web player's notes in the folder are not part of it.
+TEST_F(PackagePublishTest, ThePublishedSetIsWhatThePageLoads) {
+    fs::create_directories(Out("clips"));
+    const std::string clip = WriteClip(Out("clips/clip #1.swf").string(), 3);
+    CMemoryRecording rec(m_dir.Path().string(), 64, 48);
+    rec.Fill(0, 0, 63, 47, 0x2060A0);
+    CFrameInfo& frame = rec.Capture(0, 0, 63, 47, 50);
+    frame.m_bHotspot = 1;
+    frame.m_nHotspotStyle = kHotspotFlashMovie;
+    frame.m_rcHotspot = {10, 10, 30, 30};
+    frame.m_pszHotspotImage = clip;
+    ASSERT_TRUE(rec.Finish());
+    std::ofstream(Out("My demo #1.lumo")) << "project";
+    WriteClip(Out("other.swf").string(), 2);
+
+    for (const bool scorm : {false, true}) {
+        SCOPED_TRACE(scorm ? "package" : "page");
+        const SPublished pub =
+            Publish(rec, m_prompter, Out(kBase).string(), [scorm](CPublishSettings& s) {
+                s.m_bCreateWebPage = true;
+                s.m_bScorm = scorm;
+            });
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        const fs::path folder = scorm ? Out(std::string(kBase) + "_SCORM") : m_dir.Path();
+        std::ofstream(folder / "ruffle" / "README.md") << "notes";
+        std::vector<std::string> expected = {"My demo #1.htm", "My demo #1.swf", "clip #1.swf"};
+        for (const fs::path& file : WebPlayerFiles(folder / "ruffle")) {
+            expected.push_back("ruffle/" + file.filename().string());
+        }
+        const auto page = FindPublishedPage(Out(kBase).string());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->folder, folder);
+        EXPECT_EQ(page->strPage, "My demo #1.htm");
+        std::vector<std::string> files = page->files;
+        std::sort(files.begin(), files.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files, expected);
+    }
+}

@@ -26,7 +26,7 @@ std::string SHttpReply::Header(const std::string& name) const {
     return head.substr(start, head.find("\r\n", start) - start);
 }
 
-SHttpReply HttpRequest(uint16_t port, const std::string& target, const std::string& method) {
+SHttpReply HttpExchange(uint16_t port, const std::string& request) {
     SHttpReply reply;
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -39,8 +39,6 @@ SHttpReply HttpRequest(uint16_t port, const std::string& target, const std::stri
         }
         return reply;
     }
-    const std::string request =
-        method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string all;
     char buffer[65536];
@@ -60,6 +58,13 @@ SHttpReply HttpRequest(uint16_t port, const std::string& target, const std::stri
     reply.head = all.substr(0, end + 2);
     reply.body = all.substr(end + 4);
     return reply;
+}
+
+SHttpReply HttpRequest(uint16_t port, const std::string& target, const std::string& method,
+                       const std::string& host) {
+    return HttpExchange(port, method + " " + target + " HTTP/1.1\r\nHost: " +
+                                  (host.empty() ? "127.0.0.1:" + std::to_string(port) : host) +
+                                  "\r\nConnection: close\r\n\r\n");
 }
 
 SHttpReply HttpGetUrl(const std::string& url) {

@@ -12,6 +12,10 @@ struct SHttpReply {
     std::string Header(const std::string& name) const;
 };
 
-SHttpReply HttpRequest(uint16_t port, const std::string& target, const std::string& method = "GET");
+// Sends `request` as it is and reads the answer up to the end of the connection.
+SHttpReply HttpExchange(uint16_t port, const std::string& request);
+// A request addressed to "127.0.0.1:PORT", or to `host` when it is given.
+SHttpReply HttpRequest(uint16_t port, const std::string& target, const std::string& method = "GET",
+                       const std::string& host = {});
 // "http://127.0.0.1:PORT/target".
 SHttpReply HttpGetUrl(const std::string& url);
