@@ -111,6 +111,7 @@ SPendingInteraction CHotspotSprite::Build(const CFrameInfo& frame, int32_t numbe
     SPendingInteraction entry;
     entry.nKind = SPendingInteraction::kHotspot;
     entry.pFrame = &frame;
+    entry.nNumber = number;
     entry.pSegment = &segments.Current();
     entry.nLocalFrame = start - segments.CurrentStart();
     if (frame.m_bHotspotGoto != 0) {

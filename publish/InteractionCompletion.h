@@ -26,10 +26,16 @@ struct SFrameTimes {
 // into it, so that the fade is seen.
 uint32_t SeekPosition(const SFrameTimes& times, int32_t number, uint32_t end, bool useFadeStart);
 
-// An address or target as the user typed it, made fit for a SWF string: a zero byte would end
-// the string early, so it is written as "%00" in an address and left out of a target.
+// A stored address or target (8-bit Windows text) as the UTF-8 of a SWF string. Control
+// characters, which the player would cut the string at or which no address holds, are
+// percent-escaped in an address and left out of a target.
 std::string SwfUrlText(const std::string& url);
 std::string SwfTargetText(const std::string& target);
+// Whether a GetURL of the address and target fits the movie's script record; when it does not,
+// a line in `errors` says that the address of `owner` ("frame 3", "the hotspot on frame 3") is
+// left out.
+bool UrlFitsMovie(const std::string& url, const std::string& target, const std::string& owner,
+                  std::string& errors);
 // A "javascript:" address opened in the movie's own window, which players refuse.
 bool IsBlockedScriptUrl(const std::string& url, const std::string& target);
 

@@ -6,12 +6,16 @@
 #include "swf/SwfAction.h"
 #include "swf/SwfMovie.h"
 
-void CompleteFrameLink(const SPendingInteraction& entry, const std::vector<uint32_t>& frameStart) {
+void CompleteFrameLink(const SPendingInteraction& entry, const std::vector<uint32_t>& frameStart,
+                       std::string& errors) {
     const CFrameInfo& frame = *entry.pFrame;
     CSwfFrame& at = entry.pSegment->GetFrame(entry.nLocalFrame);
     if (frame.m_bFrameUrl != 0 && frame.m_pszFrameUrl && !frame.m_pszFrameUrl->empty()) {
-        at.AddAction(CSwfAction::GetUrl(SwfUrlText(*frame.m_pszFrameUrl),
-                                        SwfTargetText(frame.m_pszFrameTarget.value_or(""))));
+        const std::string url = SwfUrlText(*frame.m_pszFrameUrl);
+        const std::string target = SwfTargetText(frame.m_pszFrameTarget.value_or(""));
+        if (UrlFitsMovie(url, target, "frame " + std::to_string(entry.nNumber), errors)) {
+            at.AddAction(CSwfAction::GetUrl(url, target));
+        }
     }
     CScriptBuilder script;
     if (frame.m_bFrameGoto != 0 && frame.m_bLinearPlay == 0) {

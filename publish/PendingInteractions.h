@@ -17,6 +17,7 @@ struct SPendingInteraction {
 
     uint8_t nKind = kFrameLink;
     const CFrameInfo* pFrame = nullptr;
+    int32_t nNumber = 0;            // the entry's project frame (1-based)
     CSwfMovie* pSegment = nullptr;  // the movie segment where the entry was placed
     uint32_t nLocalFrame = 0;       // frame within that segment
     // Project frame number (1-based) to go to; 0 = "Stop".
@@ -37,5 +38,7 @@ struct SPendingInteraction {
 
 // The frame's own "URL / Command" and "Go to Frame" actions, run when the movie reaches the
 // entry's frame: a go-to becomes a seek request to the control sprite, "Stop" stops the movie.
-// `frameStart[i]` is the movie frame at which project frame i (0-based) starts.
-void CompleteFrameLink(const SPendingInteraction& entry, const std::vector<uint32_t>& frameStart);
+// `frameStart[i]` is the movie frame at which project frame i (0-based) starts. An address the
+// movie cannot hold is left out with a line in `errors`.
+void CompleteFrameLink(const SPendingInteraction& entry, const std::vector<uint32_t>& frameStart,
+                       std::string& errors);

@@ -201,7 +201,7 @@ void CPublishRun::Walk() {
             m_timeline.FitSound(m_soundtrack.SoundFrames(m_timeline.ProjectFrame(order[j + 1])));
         }
         m_timeline.NumberVideoFrames(c.nNextFrame);
-        m_overlays.AddFrameLink(frame);
+        m_overlays.AddFrameLink(frame, index);
         m_cursor.AddCursorMotion(frame);
         c.prompter.SetProgress(int(100 * (j + 1) / order.size()));
         if (c.Cancelled()) {
