@@ -285,6 +285,7 @@ void CEditorController::ProjectOpened() {
 
 void CEditorController::DrawOverlays(const CFrameInfo& frame, QImage& picture) {
     SOverlayChoice choice;
+    choice.bMarkCutText = true;
     if (m_bHideOthers) {
         choice.bHotspot = m_bEditingHotspot;
         choice.bBubble = !m_bEditingHotspot;

@@ -30,6 +30,7 @@
 #include "project/model/SoundSync.h"
 #include "project/model/StyleNames.h"
 #include "project/model/TalkBubble.h"
+#include "publish/PictureFile.h"
 #include "sound/SoundFile.h"
 
 namespace {
@@ -243,11 +244,20 @@ std::string ParseArgs(std::span<const std::string> args, SEdit& edit) {
             if (v.empty()) {
                 return "--url needs an address";
             }
+            // Projects keep addresses as 8-bit Windows text.
+            const auto url = Utf8ToUtf16(v);
+            if (!url) {
+                return "--url takes UTF-8 text";
+            }
             edit.action = EHotspotAction::kUrl;
-            edit.url = v;
+            edit.url = UrlToWindows1252(*url);
             ++actions;
         } else if (a == "--target") {
-            edit.target = v;
+            const auto target = Utf8ToUtf16(v);
+            edit.target = target ? ToWindows1252(*target) : std::nullopt;
+            if (!edit.target) {
+                return "--target takes a window name in Western European letters, not '" + v + "'";
+            }
         } else if (a == "--image") {
             if (v.empty()) {
                 return "--image needs a file";
@@ -366,8 +376,17 @@ std::string CheckAgainstProject(const SEdit& edit, const CDemoProject& project) 
         return "--hover needs a hotspot on frame " + std::to_string(*edit.frame) +
                ": the bubble shows while the pointer is over it";
     }
-    if (edit.image && *edit.hotspotStyle == kHotspotImage && edit.imageSize.isEmpty()) {
-        return "the picture " + *edit.image + " cannot be read as a PNG, JPEG, GIF or BMP file";
+    if (edit.image && *edit.hotspotStyle == kHotspotImage) {
+        if (edit.imageSize.isEmpty()) {
+            return "the picture " + *edit.image + " cannot be read as a PNG, JPEG, GIF or BMP file";
+        }
+        // The size its header claims, so that a huge picture is refused before the movie
+        // would have to.
+        const std::string tooLarge =
+            PictureSizeProblem(*edit.image, edit.imageSize.width(), edit.imageSize.height());
+        if (!tooLarge.empty()) {
+            return tooLarge;
+        }
     }
     if (edit.sound && edit.nSoundLengthMs <= 0) {
         return "the sound " + *edit.sound + " cannot be read or holds no samples";

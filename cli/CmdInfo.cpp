@@ -13,16 +13,49 @@
 
 namespace {
 
-// File names of old projects are 8-bit Windows text; anything that is not UTF-8 is shown byte
-// by byte as Latin-1 so that the output stays valid UTF-8.
-std::string Utf8Name(const std::string& name) {
-    std::u16string wide;
-    bool ascii = true;
-    for (unsigned char c : name) {
-        ascii = ascii && c < 0x80;
-        wide.push_back(c);
+// Characters that would move the cursor, clear or recolour the terminal or turn the text around:
+// C0 and C1 controls, DEL, the line and paragraph separators and the direction overrides.
+bool IsUnprintable(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// A text for the quoted overlay text of the plain listing: one line, its quotes and backslashes
+// escaped, its unprintable characters as \n, \r, \t or \uXXXX.
+std::string Printable(std::u16string_view text) {
+    std::string out;
+    std::u16string run;
+    for (char16_t c : text) {
+        if (!IsUnprintable(c) && c != u'\\' && c != u'"') {
+            run.push_back(c);
+            continue;
+        }
+        out += Utf16ToUtf8(run);
+        run.clear();
+        switch (c) {
+            case u'\n':
+                out += "\\n";
+                break;
+            case u'\r':
+                out += "\\r";
+                break;
+            case u'\t':
+                out += "\\t";
+                break;
+            case u'\\':
+                out += "\\\\";
+                break;
+            case u'"':
+                out += "\\\"";
+                break;
+            default: {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+                out += buf;
+            }
+        }
     }
-    return ascii ? name : Utf16ToUtf8(wide);
+    return out + Utf16ToUtf8(run);
 }
 
 std::string Json(const std::string& text) {
@@ -78,7 +111,7 @@ std::vector<std::string> Flags(const CFrameInfo& f) {
 
 struct SOverlay {
     std::string kind;
-    std::string text;
+    std::u16string text;
     // Further members of the overlay's JSON object, each after ", ".
     std::string json;
 };
@@ -93,7 +126,7 @@ std::vector<SOverlay> Overlays(const CFrameInfo& f) {
                       f.m_nBubbleStyle, f.m_nBubbleX, f.m_nBubbleY, f.m_bShadow ? "true" : "false",
                       f.m_bUnderline ? "true" : "false",
                       f.m_nPointerX != kNoPointer ? "true" : "false");
-        out.push_back({"bubble", f.m_pText ? Utf16ToUtf8(*f.m_pText) : std::string(), json});
+        out.push_back({"bubble", f.m_pText.value_or(u""), json});
     }
     if (f.HasHotspot()) {
         char rc[80];
@@ -107,22 +140,23 @@ std::vector<SOverlay> Overlays(const CFrameInfo& f) {
                       f.m_bHotspotUrl ? "true" : "false",
                       f.HotspotWaitsForClick() ? "true" : "false",
                       f.m_bHotspotShowUntil ? f.m_nHotspotUntilFrame : 0);
-        out.push_back({"hotspot", rc, json});
+        out.push_back({"hotspot", FromWindows1252(rc), json});
     }
     if (f.HasChapter()) {
-        out.push_back({"chapter", Utf16ToUtf8(*f.m_pChapter)});
+        out.push_back({"chapter", *f.m_pChapter});
     }
     if (f.HasSound()) {
-        out.push_back({"sound", Utf8Name(*f.m_pszSound)});
+        // File names of old projects are 8-bit Windows text.
+        out.push_back({"sound", FromWindows1252(*f.m_pszSound)});
     }
     if (f.m_pPicture) {
-        out.push_back({"picture", f.m_bPictureUndone != 0 ? "undone" : "edited"});
+        out.push_back({"picture", f.m_bPictureUndone != 0 ? u"undone" : u"edited"});
     }
     if (f.m_bZoom != 0) {
-        out.push_back({"zoom", ""});
+        out.push_back({"zoom", u""});
     }
     if (f.m_nFrameEffect != 0) {
-        out.push_back({"effect", std::to_string(f.m_nFrameEffect)});
+        out.push_back({"effect", FromWindows1252(std::to_string(f.m_nFrameEffect))});
     }
     return out;
 }
@@ -190,8 +224,8 @@ int RunInfo(std::span<const std::string> args) {
             }
             std::vector<std::string> overlays;
             for (const auto& o : Overlays(*f)) {
-                overlays.push_back("{\"kind\": " + Json(o.kind) + ", \"text\": " + Json(o.text) +
-                                   o.json + "}");
+                overlays.push_back("{\"kind\": " + Json(o.kind) +
+                                   ", \"text\": " + Json(Utf16ToUtf8(o.text)) + o.json + "}");
             }
             std::snprintf(line, sizeof line,
                           "%s\n    {\"number\": %u, \"duration\": %d, \"recordedDuration\": %d, "
@@ -222,7 +256,7 @@ int RunInfo(std::span<const std::string> args) {
                 out += "  [" + Joined(flags, ", ") + "]";
             }
             for (const auto& o : Overlays(*f)) {
-                out += "  " + o.kind + (o.text.empty() ? "" : " \"" + o.text + "\"");
+                out += "  " + o.kind + (o.text.empty() ? "" : " \"" + Printable(o.text) + "\"");
             }
             out += "\n";
         }

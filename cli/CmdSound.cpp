@@ -45,6 +45,9 @@ int Info(const std::string& file) {
         }
         std::printf("  wav format  %u %s\n", wav->format.nFormatTag, tag.c_str());
         std::printf("  read        %s\n", wav->bDirect ? "directly" : "through the decoder");
+        if (!IsPlayableRate(wav->format.nSamplesPerSec)) {
+            return Failure(kName, UnplayableRateReason(file, wav->format.nSamplesPerSec));
+        }
     }
     CSoundDecoder decoder;
     std::string why;

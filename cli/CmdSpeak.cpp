@@ -1,6 +1,8 @@
 // `quillo speak TEXT OUT.wav [--voice V] [--markup]`: the speech of a text as the publisher
 // renders it for a talk bubble.
 #include <QString>
+#include <cstdio>
+#include <sstream>
 #include <vector>
 
 #include "cli/Command.h"
@@ -30,15 +32,23 @@ int RunSpeak(std::span<const std::string> args) {
                           positional.size() < 2 ? "missing arguments" : "too many arguments");
     }
     const std::string& out = positional[1];
-    switch (RenderSpeechText(
-        SpeechTextFrom(QString::fromStdString(positional[0]).toStdU16String(), bMarkup), out,
-        voice)) {
+    const SSpeechText text =
+        SpeechTextFrom(QString::fromStdString(positional[0]).toStdU16String(), bMarkup);
+    std::istringstream notes(text.notes);
+    for (std::string line; std::getline(notes, line);) {
+        std::fprintf(stderr, "quillo speak: %s\n", line.c_str());
+    }
+    std::string why;
+    switch (RenderSpeechText(text, out, voice, &why)) {
         case ESpeechResult::kOk:
             return kExitOk;
         case ESpeechResult::kUnavailable:
             return Failure("speak", kSpeechStartError);
         case ESpeechResult::kFailed:
             break;
+    }
+    if (!why.empty()) {
+        return Failure("speak", why);
     }
     return Failure("speak",
                    "nothing was spoken into " + out +

@@ -105,6 +105,23 @@ void DrawHotspot(const CFrameInfo& frame, QImage& picture) {
     }
 }
 
+namespace {
+
+// A red square with a white plus, inside the picture at the bubble's lower right corner.
+void MarkCutText(const CBubbleLayout& layout, QImage& picture) {
+    constexpr int kSide = 11;
+    const int x =
+        std::clamp(layout.rcBubble.right - kSide, 0, std::max(0, picture.width() - kSide));
+    const int y =
+        std::clamp(layout.rcBubble.bottom - kSide, 0, std::max(0, picture.height() - kSide));
+    QPainter painter(&picture);
+    painter.fillRect(x, y, kSide, kSide, QColor(220, 0, 0));
+    painter.fillRect(x + 2, y + kSide / 2, kSide - 4, 1, Qt::white);
+    painter.fillRect(x + kSide / 2, y + 2, 1, kSide - 4, Qt::white);
+}
+
+}  // namespace
+
 std::optional<CBubbleLayout> DrawFrameOverlays(const CDemoProject& project, const CFrameInfo& frame,
                                                QImage& picture, SOverlayChoice choice) {
     // "Place hotspot over text" puts the hotspot on top of the bubble.
@@ -122,6 +139,9 @@ std::optional<CBubbleLayout> DrawFrameOverlays(const CDemoProject& project, cons
         view.nPanOriginX = frame.m_nPanX;
         view.nPanOriginY = frame.m_nPanY;
         layout = DrawBubble(project, frame, view, picture);
+        if (choice.bMarkCutText && (layout->nCutLines > 0 || layout->nLeftOutCharacters > 0)) {
+            MarkCutText(*layout, picture);
+        }
     }
     if (bHotspotOnTop && choice.bHotspot) {
         DrawHotspot(frame, picture);

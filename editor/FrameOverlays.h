@@ -14,6 +14,8 @@ class CFrameInfo;
 struct SOverlayChoice {
     bool bHotspot = true;
     bool bBubble = true;
+    // A red mark at the bubble's lower right corner when some of its text is not shown.
+    bool bMarkCutText = false;
 };
 
 // Draws the frame's hotspot and talk bubble onto `picture`, the frame's composed picture at the

@@ -21,6 +21,7 @@
 #include <cstdlib>
 
 #include "editor/FrameOverlays.h"
+#include "platform/TextCodec.h"
 #include "project/model/DemoProject.h"
 #include "project/model/StyleNames.h"
 #include "project/model/TalkBubble.h"
@@ -37,10 +38,15 @@ QComboBox* NameList(const std::array<std::string_view, N>& names, int nCurrent, 
     return pBox;
 }
 
+// Addresses, targets and font names are stored as 8-bit Windows text.
+QString FromStored(const std::string& text) {
+    return QString::fromStdU16String(FromWindows1252(text));
+}
+
 QComboBox* TargetList(const std::optional<std::string>& current, QWidget* pParent) {
     QComboBox* pBox = NameList(kUrlTargets, 0, pParent);
     pBox->setEditable(true);
-    pBox->setCurrentText(QString::fromStdString(current.value_or("")));
+    pBox->setCurrentText(FromStored(current.value_or("")));
     return pBox;
 }
 
@@ -55,13 +61,13 @@ std::optional<std::string> TextOrNone(const QString& text) {
     if (text.isEmpty()) {
         return std::nullopt;
     }
-    return text.toStdString();
+    return UrlToWindows1252(text.toStdU16String());
 }
 
 }  // namespace
 
 QFont FontFromLog(const CLogFont& font) {
-    QFont qfont(QString::fromStdString(font.FaceName()));
+    QFont qfont(FromStored(font.FaceName()));
     qfont.setPixelSize(std::max(1, std::abs(font.m_nHeight)));
     qfont.setWeight(static_cast<QFont::Weight>(std::clamp(font.m_nWeight, 100, 900)));
     qfont.setItalic(font.m_bItalic != 0);
@@ -70,7 +76,7 @@ QFont FontFromLog(const CLogFont& font) {
 
 CLogFont LogFromFont(const QFont& font, const CLogFont& base) {
     CLogFont out = base;
-    out.SetFaceName(font.family().toStdString());
+    out.SetFaceName(ToWindows1252(font.family().toStdU16String()).value_or(base.FaceName()));
     const int nPixels = font.pixelSize() > 0 ? font.pixelSize()
                                              : static_cast<int>(font.pointSizeF() * 96 / 72 + 0.5);
     out.m_nHeight = -std::max(1, nPixels);
@@ -143,10 +149,8 @@ QWidget* CStyleDialog::BuildBubblePage() {
 
     auto* pFontRow = new QHBoxLayout;
     const CLogFont font = m_frame.m_pFont.value_or(m_project.m_CurrentFont);
-    m_pFontName = new QLabel(QString("%1, %2 px")
-                                 .arg(QString::fromStdString(font.FaceName()))
-                                 .arg(std::abs(font.m_nHeight)),
-                             pPage);
+    m_pFontName = new QLabel(
+        QString("%1, %2 px").arg(FromStored(font.FaceName())).arg(std::abs(font.m_nHeight)), pPage);
     auto* pFont = new QPushButton("Font...", pPage);
     connect(pFont, &QPushButton::clicked, this, [this] {
         const CLogFont current = m_frame.m_pFont.value_or(m_project.m_CurrentFont);
@@ -155,7 +159,7 @@ QWidget* CStyleDialog::BuildBubblePage() {
         if (bOk) {
             m_frame.m_pFont = LogFromFont(chosen, current);
             m_pFontName->setText(QString("%1, %2 px")
-                                     .arg(QString::fromStdString(m_frame.m_pFont->FaceName()))
+                                     .arg(FromStored(m_frame.m_pFont->FaceName()))
                                      .arg(std::abs(m_frame.m_pFont->m_nHeight)));
         }
     });
@@ -259,8 +263,7 @@ QWidget* CStyleDialog::BuildHotspotPage() {
     auto* pUrlRow = new QHBoxLayout;
     m_pHotspotUrl = new QCheckBox("URL / Command", pActions);
     m_pHotspotUrl->setChecked(m_frame.m_bHotspotUrl != 0);
-    m_pHotspotUrlText =
-        new QLineEdit(QString::fromStdString(m_frame.m_pszHotspotUrl.value_or("")), pActions);
+    m_pHotspotUrlText = new QLineEdit(FromStored(m_frame.m_pszHotspotUrl.value_or("")), pActions);
     pUrlRow->addWidget(m_pHotspotUrl);
     pUrlRow->addWidget(m_pHotspotUrlText, 1);
     pActionForm->addRow(pUrlRow);
@@ -353,8 +356,7 @@ QWidget* CStyleDialog::BuildEffectsPage() {
     auto* pUrlRow = new QHBoxLayout;
     m_pFrameUrl = new QCheckBox("URL / Command", pPage);
     m_pFrameUrl->setChecked(m_frame.m_bFrameUrl != 0);
-    m_pFrameUrlText =
-        new QLineEdit(QString::fromStdString(m_frame.m_pszFrameUrl.value_or("")), pPage);
+    m_pFrameUrlText = new QLineEdit(FromStored(m_frame.m_pszFrameUrl.value_or("")), pPage);
     pUrlRow->addWidget(m_pFrameUrl);
     pUrlRow->addWidget(m_pFrameUrlText, 1);
     pForm->addRow(pUrlRow);

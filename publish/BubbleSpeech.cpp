@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -78,7 +79,12 @@ std::optional<std::vector<int16_t>> CBubbleSpeech::RenderSamples(const CFrameRec
         return std::nullopt;
     }
     const CRemoveOnExit removal(path);
-    const ESpeechResult result = RenderSpeech(frame, path);
+    const SSpeechText text = SpeechTextOf(frame);
+    std::istringstream notes(text.notes);
+    for (std::string line; std::getline(notes, line);) {
+        AddError(which + ": " + line + ".");
+    }
+    const ESpeechResult result = RenderSpeechText(text, path);
     if (result == ESpeechResult::kUnavailable) {
         if (!m_bReportedUnavailable) {
             AddError(kSpeechStartError);

@@ -8,6 +8,7 @@
 
 #include "editor/bubble/BubbleColors.h"
 #include "editor/bubble/BubbleFont.h"
+#include "platform/TextCodec.h"
 #include "project/model/DemoProject.h"
 #include "project/model/FrameInfo.h"
 #include "project/model/TalkBubble.h"
@@ -271,8 +272,8 @@ SBubbleView MovieBubbleView(const SPublishContext& context) {
 std::unique_ptr<CSwfFont> BubbleTextFont(const CDemoProject& project, const CFrameRecord& look,
                                          const CBubbleFont& font, std::u16string_view text) {
     const CLogFont& stored = CTalkBubble(look).Font(project);
-    return MakeEmbeddedFont(font, stored.FaceName(), stored.m_bItalic != 0, stored.m_nWeight == 700,
-                            text);
+    return MakeEmbeddedFont(font, Windows1252ToUtf8(stored.FaceName()), stored.m_bItalic != 0,
+                            stored.m_nWeight == 700, text);
 }
 
 std::unique_ptr<CSwfMovie> BuildBubbleTimeline(SPublishContext& context, const CFrameRecord& look,

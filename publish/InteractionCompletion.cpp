@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/Prompter.h"
+#include "platform/TextCodec.h"
 #include "project/model/DemoProject.h"
 #include "project/model/FrameInfo.h"
 #include "publish/MovieLayers.h"
@@ -12,6 +13,7 @@
 #include "publish/PublishSettings.h"
 #include "publish/ScriptBuilder.h"
 #include "swf/SwfAction.h"
+#include "swf/SwfActionRecord.h"
 #include "swf/SwfButton.h"
 #include "swf/SwfMovie.h"
 #include "swf/SwfSpriteObject.h"
@@ -20,6 +22,12 @@ namespace {
 
 enum : int { kPropAlpha = 6 };
 constexpr uint8_t kLoadIntoTarget = 64;
+
+// C0 and C1 control characters and DEL: the player would end a string at a zero, and none of them
+// belongs in an address or a window name.
+bool IsControl(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
 
 // The movie frame where the entry's segment shows its local frame.
 uint32_t AbsoluteFrame(CMovieSegments& segments, const SPendingInteraction& entry) {
@@ -79,20 +87,34 @@ uint32_t SeekPosition(const SFrameTimes& times, int32_t number, uint32_t end, bo
 
 std::string SwfUrlText(const std::string& url) {
     std::string text;
-    for (char ch : url) {
-        if (ch == '\0') {
-            text += "%00";
+    for (char16_t c : FromWindows1252(url)) {
+        if (IsControl(c)) {
+            std::string bytes;
+            AppendUtf8(bytes, c);
+            AppendPercentEscaped(text, bytes);
         } else {
-            text += ch;
+            AppendUtf8(text, c);
         }
     }
     return text;
 }
 
 std::string SwfTargetText(const std::string& target) {
-    std::string text = target;
-    std::erase(text, '\0');
-    return text;
+    std::u16string text = FromWindows1252(target);
+    std::erase_if(text, IsControl);
+    return Utf16ToUtf8(text);
+}
+
+bool UrlFitsMovie(const std::string& url, const std::string& target, const std::string& owner,
+                  std::string& errors) {
+    const size_t bytes = url.size() + 1 + target.size() + 1;
+    if (bytes <= CSwfActionRecord::kMaxPayload) {
+        return true;
+    }
+    errors += "The address of " + owner + " is left out: it takes " + std::to_string(bytes) +
+              " bytes, and a movie holds at most " + std::to_string(CSwfActionRecord::kMaxPayload) +
+              ".\n";
+    return false;
 }
 
 std::string ScriptScheme(std::string_view url) {
@@ -168,7 +190,9 @@ void CompleteHotspot(SPublishContext& c, const SPendingInteraction& entry,
         const std::string url = SwfUrlText(*frame.m_pszHotspotUrl);
         if (const std::string scheme = ScriptScheme(url); !scheme.empty()) {
             c.strErrors += ScriptAddressError("The hotspot", entry.nNumber, scheme) + "\n";
-        } else {
+        } else if (UrlFitsMovie(url, target,
+                                "the hotspot on frame " + std::to_string(entry.nNumber),
+                                c.strErrors)) {
             button.AddAction(CSwfAction::GetUrl(url, target), kCondOverDownToOverUp);
             acts = true;
         }

@@ -32,10 +32,16 @@ uint32_t SeekPosition(const SFrameTimes& times, int32_t number, uint32_t end, bo
 uint32_t HotspotSeekPosition(SPublishContext& context, const SPendingInteraction& entry,
                              const SFrameTimes& times);
 
-// An address or target as the user typed it, made fit for a SWF string: a zero byte would end
-// the string early, so it is written as "%00" in an address and left out of a target.
+// A stored address or target (8-bit Windows text) as the UTF-8 of a SWF string. Control
+// characters, which the player would cut the string at or which no address holds, are
+// percent-escaped in an address and left out of a target.
 std::string SwfUrlText(const std::string& url);
 std::string SwfTargetText(const std::string& target);
+// Whether a GetURL of the address and target fits the movie's script record; when it does not,
+// a line in `errors` says that the address of `owner` ("frame 3", "the hotspot on frame 3") is
+// left out.
+bool UrlFitsMovie(const std::string& url, const std::string& target, const std::string& owner,
+                  std::string& errors);
 // The scheme of an address that would run a script where it is opened: "javascript",
 // "vbscript" or "data" (a page of its own making), read as browsers read addresses, so that case,
 // leading blanks and control characters, and tabs and line breaks inside do not hide it. Empty

@@ -1,9 +1,11 @@
 #include "publish/OverlayStep.h"
 
 #include <cstdio>
+#include <string>
 
 #include "editor/bubble/BubbleGui.h"
 #include "editor/bubble/BubbleLayout.h"
+#include "editor/bubble/BubbleLines.h"
 #include "project/model/DemoProject.h"
 #include "project/model/FrameInfo.h"
 #include "publish/BubbleSprite.h"
@@ -35,6 +37,7 @@ void COverlayStep::AddTalkBubble(const CFrameInfo& frame, uint32_t index) {
     }
     SPublishContext& c = m_context;
     const CBubbleLayout layout = LayoutBubble(c.project, frame, MovieBubbleView(c));
+    ReportCutText(layout, index + 1);
     const uint32_t at = c.nNextFrame;
     SBubbleLook look;
     look.nFade = c.settings.m_bFadeInText ? kBubbleFadeSteps : 1;
@@ -68,10 +71,26 @@ void COverlayStep::AddTalkBubble(const CFrameInfo& frame, uint32_t index) {
         }
     }
     CMovieSegments& segments = c.segments;
-    SPendingInteraction entry{SPendingInteraction::kTalkBubble, &frame, &segments.Current(),
-                              at - segments.CurrentStart()};
+    SPendingInteraction entry{SPendingInteraction::kTalkBubble, &frame, int32_t(index + 1),
+                              &segments.Current(), at - segments.CurrentStart()};
     entry.pBubble = &bubble;
     m_pending.push_back(entry);
+}
+
+void COverlayStep::ReportCutText(const CBubbleLayout& layout, uint32_t number) {
+    const std::string which = "The talk bubble of frame " + std::to_string(number);
+    if (layout.nLeftOutCharacters > 0) {
+        m_context.strErrors += which + " is longer than a bubble holds: its last " +
+                               std::to_string(layout.nLeftOutCharacters) + " characters, after " +
+                               std::to_string(kMaxBubbleLines) + " lines, are left out.\n";
+    }
+    if (layout.nCutLines > 0) {
+        const std::size_t shown = layout.lines.size();
+        m_context.strErrors += which + " has " + std::to_string(shown + layout.nCutLines) +
+                               " lines and the picture has room for " + std::to_string(shown) +
+                               ": its last " + std::to_string(layout.nCutLines) +
+                               " lines are not shown.\n";
+    }
 }
 
 void COverlayStep::AddHotspot(const CFrameInfo& frame, uint32_t index) {
@@ -89,10 +108,8 @@ void COverlayStep::AddFrameLink(const CFrameInfo& frame, uint32_t index) {
     }
     CMovieSegments& segments = m_context.segments;
     const uint32_t at = m_context.nNextFrame;
-    SPendingInteraction entry{SPendingInteraction::kFrameLink, &frame, &segments.Current(),
-                              at - segments.CurrentStart()};
-    entry.nNumber = int32_t(index + 1);
-    m_pending.push_back(entry);
+    m_pending.push_back({SPendingInteraction::kFrameLink, &frame, int32_t(index + 1),
+                         &segments.Current(), at - segments.CurrentStart()});
     m_context.Frame(at);
     ++m_context.nNextFrame;
 }

@@ -12,6 +12,7 @@
 #include "publish/HotspotSprite.h"
 #include "publish/PendingInteractions.h"
 
+struct CBubbleLayout;
 class CFrameInfo;
 class CSwfMovie;
 struct SPublishContext;
@@ -27,7 +28,8 @@ public:
     // Project frame `index` (0-based) has its talk bubble or hotspot from the current movie frame.
     void AddTalkBubble(const CFrameInfo& frame, uint32_t index);
     void AddHotspot(const CFrameInfo& frame, uint32_t index);
-    // The frame's own "URL / Command" or "Go to Frame" action, in a movie frame of its own.
+    // The frame's own "URL / Command" or "Go to Frame" action, in a movie frame of its own; `index`
+    // as above.
     void AddFrameLink(const CFrameInfo& frame, uint32_t index);
     // Fills in the go-to targets; `frameStarts[i]` is the movie frame project frame i starts at,
     // `fadeStarts[i]` where the fade-out leading into it starts (0: none).
@@ -37,6 +39,9 @@ public:
     void AddChapterIndex(CSwfMovie& control);
 
 private:
+    // Lines in the publish error text for bubble text the movie does not show.
+    void ReportCutText(const CBubbleLayout& layout, uint32_t number);
+
     SPublishContext& m_context;
     CHotspotSprite m_hotspots;
     CBubbleSpeech m_speech;

@@ -12,11 +12,11 @@ void CompleteFrameLink(const SPendingInteraction& entry, const std::vector<uint3
     CSwfFrame& at = entry.pSegment->GetFrame(entry.nLocalFrame);
     if (frame.m_bFrameUrl != 0 && frame.m_pszFrameUrl && !frame.m_pszFrameUrl->empty()) {
         const std::string url = SwfUrlText(*frame.m_pszFrameUrl);
+        const std::string target = SwfTargetText(frame.m_pszFrameTarget.value_or(""));
         if (const std::string scheme = ScriptScheme(url); !scheme.empty()) {
             errors += ScriptAddressError("The URL", entry.nNumber, scheme) + "\n";
-        } else {
-            at.AddAction(
-                CSwfAction::GetUrl(url, SwfTargetText(frame.m_pszFrameTarget.value_or(""))));
+        } else if (UrlFitsMovie(url, target, "frame " + std::to_string(entry.nNumber), errors)) {
+            at.AddAction(CSwfAction::GetUrl(url, target));
         }
     }
     CScriptBuilder script;

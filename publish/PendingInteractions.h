@@ -17,6 +17,7 @@ struct SPendingInteraction {
 
     uint8_t nKind = kFrameLink;
     const CFrameInfo* pFrame = nullptr;
+    int32_t nNumber = 0;            // the entry's project frame (1-based)
     CSwfMovie* pSegment = nullptr;  // the movie segment where the entry was placed
     uint32_t nLocalFrame = 0;       // frame within that segment
     // Project frame number (1-based) to go to; 0 = "Stop".
@@ -33,12 +34,11 @@ struct SPendingInteraction {
     uint32_t nFadeOutFirst = 0;
     uint32_t nFadeOutLength = 0;
     const SBubbleEntry* pBubble = nullptr;  // a talk bubble's sprite, buttons and span
-    int32_t nNumber = 0;                    // the project frame's number (1-based)
 };
 
 // The frame's own "URL / Command" and "Go to Frame" actions, run when the movie reaches the
 // entry's frame: a go-to becomes a seek request to the control sprite, "Stop" stops the movie.
 // `frameStart[i]` is the movie frame at which project frame i (0-based) starts. An address that
-// would run a script is left out, with a line in `errors`.
+// would run a script, or that the movie cannot hold, is left out with a line in `errors`.
 void CompleteFrameLink(const SPendingInteraction& entry, const std::vector<uint32_t>& frameStart,
                        std::string& errors);

@@ -7,21 +7,19 @@
 
 #include "swf/SwfBitmapTags.h"
 
-namespace {
-
-// Bitmaps keep to sizes whose twips fit the movie's coordinates at every scale.
-constexpr int kMaxSide = 0x3FFF;
-
-}  // namespace
+std::string PictureSizeProblem(const std::string& path, int width, int height) {
+    if (width <= kMaxPictureSide && height <= kMaxPictureSide) {
+        return {};
+    }
+    return "the picture " + path + " is " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, larger than " + std::to_string(kMaxPictureSide) + " pixels a side";
+}
 
 std::unique_ptr<CSwfDefineBitsLossless> LoadPictureBitmap(const std::string& path,
                                                           std::string& why) {
     auto tooLarge = [&](QSize size) {
-        if (size.width() <= kMaxSide && size.height() <= kMaxSide) {
-            return false;
-        }
-        why = "the picture " + path + " is larger than " + std::to_string(kMaxSide) + " pixels";
-        return true;
+        why = PictureSizeProblem(path, size.width(), size.height());
+        return !why.empty();
     };
     // The size from the file's header refuses a huge picture before it is decoded.
     QImageReader reader(QString::fromStdString(path));

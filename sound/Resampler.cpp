@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sound/ResamplerFilters.h"
+#include "sound/WavFile.h"
 
 namespace {
 
@@ -92,11 +93,18 @@ int64_t CResampler::Resample(std::span<const int16_t> in, std::vector<int16_t>& 
         why = "IBUFFSIZE (or factor) is too small";
         return -1;
     }
+    const double fWanted = static_cast<double>(in.size()) * m_fFactor;
+    if (fWanted > static_cast<double>(kMaxResampledSamples)) {
+        why = "the converted sound would have " + std::to_string(std::llround(fWanted)) +
+              " samples, more than the " + std::to_string(kMaxResampledSamples) +
+              " a conversion makes";
+        return -1;
+    }
     // The input with silence on both sides, so that the wings never read outside it.
     std::vector<int16_t> x(in.size() + 2 * static_cast<size_t>(nMargin) + 2, 0);
     std::copy(in.begin(), in.end(), x.begin() + nMargin);
 
-    const auto nWanted = static_cast<int64_t>(static_cast<double>(in.size()) * m_fFactor);
+    const auto nWanted = static_cast<int64_t>(fWanted);
     const auto nStep = static_cast<int64_t>(std::lround((1 << kPhaseBits) / m_fFactor));
     const bool bDown = m_fFactor < 1.0;
     const int64_t nStretch = std::lround(std::min(256.0, m_fFactor * 256.0) * (1 << kInterpBits));
@@ -142,8 +150,13 @@ std::optional<std::vector<int16_t>> ConvertSoundRate(std::span<const int16_t> sa
                                                      int nInputRate, int nRateIndex, bool bStereo,
                                                      std::string& why,
                                                      const ResampleProgress& progress) {
-    if (nRateIndex < 0 || nRateIndex > 3 || nInputRate <= 0) {
+    if (nRateIndex < 0 || nRateIndex > 3) {
         why = "bad rate";
+        return std::nullopt;
+    }
+    if (!IsPlayableRate(nInputRate)) {
+        why = "a sample rate of " + std::to_string(nInputRate) +
+              " Hz cannot be converted; sounds from 1,000 to 384,000 Hz can";
         return std::nullopt;
     }
     const double fFactor = static_cast<double>(kMovieRates[nRateIndex]) / nInputRate;

@@ -14,6 +14,10 @@
 // The four rates a movie's soundtrack can have, by index.
 constexpr int kMovieRates[4] = {5500, 11025, 22050, 44100};
 
+// The most samples one conversion of a channel gives (about 38 minutes at 44,100 Hz); a longer
+// output is refused before anything is allocated for it.
+constexpr int64_t kMaxResampledSamples = 100'000'000;
+
 // Called with the percentage produced; returning false ends the conversion with what was produced.
 using ResampleProgress = std::function<bool(int nPercent)>;
 
@@ -28,7 +32,8 @@ public:
     void SetVolume(double fVolume) { m_fVolume = fVolume; }
     void SetProgress(ResampleProgress progress) { m_progress = std::move(progress); }
 
-    // Converts one channel; the number of output samples appended to `out`, or -1 with `why`.
+    // Converts one channel; the number of output samples appended to `out`, or -1 with `why`
+    // (also when the output would be longer than kMaxResampledSamples).
     int64_t Resample(std::span<const int16_t> in, std::vector<int16_t>& out, std::string& why);
 
 private:

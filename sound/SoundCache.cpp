@@ -11,6 +11,7 @@
 #include "project/store/ByteOrder.h"
 #include "sound/SoundDecoder.h"
 #include "sound/SoundPath.h"
+#include "sound/WavFile.h"
 
 namespace fs = std::filesystem;
 
@@ -203,7 +204,8 @@ std::optional<SSoundCacheInfo> ReadSoundCacheHeader(const std::string& path) {
     info.nRate = static_cast<int>(GetU32(h + 12));
     info.nBits = static_cast<int>(GetU32(h + 16));
     if (nSize < static_cast<off_t>(kSoundCacheHeaderSize) || info.nChannels < 1 ||
-        info.nChannels > 2 || info.nRate <= 0 || (info.nBits != 8 && info.nBits != 16)) {
+        info.nChannels > 2 || !IsPlayableRate(info.nRate) ||
+        (info.nBits != 8 && info.nBits != 16)) {
         return std::nullopt;
     }
     const uint64_t nPresent = static_cast<uint64_t>(nSize) - kSoundCacheHeaderSize;

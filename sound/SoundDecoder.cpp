@@ -100,11 +100,16 @@ int64_t CSoundDecoder::DeclaredFrames() const {
 bool CSoundDecoder::Open(const std::string& path, std::string& why) {
     m_p = std::make_unique<SState>();
     SState& st = *m_p;
-    if (const auto wav = ReadWavInfoFromFile(path);
-        wav && wav->bHasData && wav->format.nFormatTag == kWaveFormatImaAdpcm &&
+    const auto wav = ReadWavInfoFromFile(path);
+    // A WAV header's rate is judged here, whatever FFmpeg would make of it.
+    if (wav && wav->bHasFormat && !IsPlayableRate(wav->format.nSamplesPerSec)) {
+        why = UnplayableRateReason(path, wav->format.nSamplesPerSec);
+        return false;
+    }
+    if (wav && wav->bHasData && wav->format.nFormatTag == kWaveFormatImaAdpcm &&
         wav->format.nBitsPerSample == 4 &&
         (wav->format.nChannels == 1 || wav->format.nChannels == 2) &&
-        wav->format.nBlockAlign > 4u * wav->format.nChannels && wav->format.nSamplesPerSec > 0) {
+        wav->format.nBlockAlign > 4u * wav->format.nChannels) {
         st.pIma = std::fopen(path.c_str(), "rb");
         if (!st.pIma) {
             why = "cannot open " + path;
@@ -145,6 +150,10 @@ bool CSoundDecoder::Open(const std::string& path, std::string& why) {
     st.nRate = st.pCodec->sample_rate;
     if (st.nChannels <= 0 || st.nRate <= 0) {
         why = path + " declares no channels or no rate";
+        return false;
+    }
+    if (!IsPlayableRate(st.nRate)) {
+        why = UnplayableRateReason(path, st.nRate);
         return false;
     }
     // Eight-bit samples are kept as they are only for mono and stereo sources; a six-channel

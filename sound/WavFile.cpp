@@ -32,7 +32,7 @@ SWavFormat ParseFormatFields(const uint8_t* p) {
 
 bool IsDirectPcm(const SWavFormat& f) {
     return f.nFormatTag == kWaveFormatPcm && (f.nBitsPerSample == 8 || f.nBitsPerSample == 16) &&
-           (f.nChannels == 1 || f.nChannels == 2) && f.nSamplesPerSec > 0 &&
+           (f.nChannels == 1 || f.nChannels == 2) && IsPlayableRate(f.nSamplesPerSec) &&
            f.nBlockAlign == f.BytesPerFrame();
 }
 
@@ -90,6 +90,15 @@ private:
 };
 
 }  // namespace
+
+bool IsPlayableRate(int64_t nRate) {
+    return nRate >= kMinSampleRate && nRate <= kMaxSampleRate;
+}
+
+std::string UnplayableRateReason(const std::string& path, int64_t nRate) {
+    return path + " has a sample rate of " + std::to_string(nRate) +
+           " Hz; sounds from 1,000 to 384,000 Hz can be used";
+}
 
 SWavFormat SWavFormat::Pcm(uint32_t nRate, uint16_t nChannels, uint16_t nBits) {
     SWavFormat f;

@@ -15,6 +15,14 @@
 constexpr size_t kWavHeaderSize = 44;
 constexpr uint16_t kWaveFormatPcm = 1;
 
+// The sample rates the program reads, plays and converts; a sound file at another rate is
+// refused, since the converter's output for it would be unbounded or meaningless.
+constexpr uint32_t kMinSampleRate = 1000;
+constexpr uint32_t kMaxSampleRate = 384000;
+bool IsPlayableRate(int64_t nRate);
+// Why `path`, declaring `nRate`, is refused, naming the range.
+std::string UnplayableRateReason(const std::string& path, int64_t nRate);
+
 // The common fields of a "fmt " chunk.
 struct SWavFormat {
     uint16_t nFormatTag = kWaveFormatPcm;

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "swf/SwfBitWriter.h"
+#include "swf/SwfString.h"
 
 namespace {
 
@@ -13,11 +14,9 @@ void WriteString(CSwfBitWriter& writer, const std::string& s) {
     writer.WriteU8(0);
 }
 
-std::string Cut(std::string s, size_t room) {
-    if (s.size() > room) {
-        s.resize(room);
-    }
-    return s;
+// The string as movie text, cut to the room a record has without splitting a character.
+std::string Cut(const std::string& s, size_t room) {
+    return CutUtf8(SwfUtf8(s), room);
 }
 
 void WriteHeader(CSwfBitWriter& writer, uint8_t code, size_t length) {
@@ -43,8 +42,8 @@ void CSwfActionGotoFrame::Write(CSwfBitWriter& writer) const {
 }
 
 CSwfActionGetUrl::CSwfActionGetUrl(std::string url, std::string target)
-    : m_strTarget(Cut(std::move(target), kMaxPayload / 2 - 1)) {
-    m_strUrl = Cut(std::move(url), kMaxPayload - 2 - m_strTarget.size());
+    : m_strTarget(Cut(target, kMaxPayload / 2 - 1)) {
+    m_strUrl = Cut(url, kMaxPayload - 2 - m_strTarget.size());
 }
 
 void CSwfActionGetUrl::Write(CSwfBitWriter& writer) const {
@@ -54,7 +53,7 @@ void CSwfActionGetUrl::Write(CSwfBitWriter& writer) const {
 }
 
 CSwfActionSetTarget::CSwfActionSetTarget(std::string name)
-    : m_strName(Cut(std::move(name), kMaxPayload - 1)) {}
+    : m_strName(Cut(name, kMaxPayload - 1)) {}
 
 void CSwfActionSetTarget::Write(CSwfBitWriter& writer) const {
     WriteHeader(writer, kActionSetTarget, m_strName.size() + 1);
@@ -63,7 +62,7 @@ void CSwfActionSetTarget::Write(CSwfBitWriter& writer) const {
 
 std::unique_ptr<CSwfActionPush> CSwfActionPush::String(std::string value) {
     return std::unique_ptr<CSwfActionPush>(
-        new CSwfActionPush(EType::String, Cut(std::move(value), kMaxPayload - 2), 0));
+        new CSwfActionPush(EType::String, Cut(value, kMaxPayload - 2), 0));
 }
 
 std::unique_ptr<CSwfActionPush> CSwfActionPush::Float(float value) {

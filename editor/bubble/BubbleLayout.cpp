@@ -111,7 +111,7 @@ CBubbleLayout LayoutBubble(const CDemoProject& project, const CFrameInfo& frame,
     layout.nUnderlineThickness = UnderlineThickness(layout.nLineHeight, font.Weight());
 
     const bool bNavigation = frame.m_bNavigation != 0 && !view.bVideoExport;
-    layout.lines = BubbleDisplayLines(frame);
+    layout.lines = BubbleDisplayLines(frame, &layout.nLeftOutCharacters);
     // Lines beyond the picture's height are cut off whole, so none is drawn outside it.
     if (layout.H > 0 && view.nShownHeight > 0) {
         const std::size_t rows = static_cast<std::size_t>(view.nShownHeight / layout.H);

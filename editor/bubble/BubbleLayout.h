@@ -68,6 +68,8 @@ struct CBubbleLayout {
     int32_t nShownHeight = 0;
     // Lines the picture had no room for.
     std::size_t nCutLines = 0;
+    // Characters past the most lines a bubble holds (kMaxBubbleLines).
+    std::size_t nLeftOutCharacters = 0;
     SBubbleNavigation navigation;
     std::shared_ptr<const CBubbleFont> pFont;
 

@@ -4,18 +4,13 @@
 #include <array>
 #include <vector>
 
+#include "platform/TextCodec.h"
 #include "project/store/StoreReader.h"
 #include "project/store/StoreWriter.h"
 
 namespace {
 
 constexpr int kAnimationFormat = 3;
-
-// Code page 1252 at 0x80 to 0x9F; the other bytes are their own code points.
-constexpr char16_t k1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void WriteUtf16(CStoreWriter& out, const std::u16string& text, std::int64_t units) {
     for (std::int64_t i = 0; i < units && i < static_cast<std::int64_t>(text.size()); ++i) {
@@ -52,7 +47,8 @@ bool ReadUtf16(CStoreReader& in, std::int64_t units, bool b8Bit, std::u16string&
         return false;
     }
     if (b8Bit) {
-        text = FromWindows1252(raw);
+        text = FromWindows1252(
+            std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
         return true;
     }
     text.resize(static_cast<std::size_t>(units));
@@ -86,15 +82,6 @@ bool ReadBlock(CStoreReader& in, std::vector<std::uint8_t>& block) {
 }
 
 }  // namespace
-
-std::u16string FromWindows1252(std::span<const std::uint8_t> text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::uint8_t c : text) {
-        out.push_back(c >= 0x80 && c < 0xA0 ? k1252High[c - 0x80] : static_cast<char16_t>(c));
-    }
-    return out;
-}
 
 void WriteBubbleAnimation(CStoreWriter& out, const CBubbleAnimation& a) {
     out.Int(kAnimationFormat);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 
 #include "project/model/BubbleAnimation.h"
@@ -23,6 +22,3 @@ bool ReadFrameItems(CStoreReader& in, CFrameRecord& frame, bool b8BitTexts);
 // A talk-bubble animation as lines, the same text as an effect file holds.
 void WriteBubbleAnimation(CStoreWriter& out, const CBubbleAnimation& animation);
 bool ReadBubbleAnimation(CStoreReader& in, CBubbleAnimation& animation);
-
-// 8-bit Windows (code page 1252) text as UTF-16.
-std::u16string FromWindows1252(std::span<const std::uint8_t> text);

@@ -111,6 +111,27 @@ void UpgradeFrameRecord(CFrameRecord& f, const SFrameUpgradeContext& c) {
     }
 }
 
+void ClipOverlayPositions(CFrameRecord& f, std::int32_t nWidth, std::int32_t nHeight) {
+    // Past this the twips of a coordinate would not fit the movie's 32-bit values.
+    static constexpr std::int64_t kFarthest = std::int64_t{1} << 24;
+    auto clip = [](std::int32_t& v, std::int32_t nSize) {
+        const std::int64_t size = std::max<std::int64_t>(nSize, 1);
+        const std::int64_t lo = std::max(-size, -kFarthest);
+        const std::int64_t hi = std::min(2 * size, kFarthest);
+        v = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, lo, hi));
+    };
+    clip(f.m_nBubbleX, nWidth);
+    clip(f.m_nBubbleY, nHeight);
+    if (f.m_nPointerX != kNoPointer) {
+        clip(f.m_nPointerX, nWidth);
+        clip(f.m_nPointerY, nHeight);
+    }
+    clip(f.m_rcHotspot.left, nWidth);
+    clip(f.m_rcHotspot.right, nWidth);
+    clip(f.m_rcHotspot.top, nHeight);
+    clip(f.m_rcHotspot.bottom, nHeight);
+}
+
 void ClipZoomRegion(CFrameRecord& f, std::int32_t nWidth, std::int32_t nHeight) {
     f.m_rcZoom.left = std::max(f.m_rcZoom.left, 0);
     f.m_rcZoom.top = std::max(f.m_rcZoom.top, 0);

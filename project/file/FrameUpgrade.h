@@ -23,6 +23,10 @@ struct SFrameUpgradeContext {
 void UpgradeFrameRecord(CFrameRecord& frame, const SFrameUpgradeContext& context);
 // Keeps the zoom region inside the recorded area.
 void ClipZoomRegion(CFrameRecord& frame, std::int32_t nWidth, std::int32_t nHeight);
+// Keeps the bubble's centre and pointer and the hotspot's rectangle within one recorded area's
+// size beyond each edge of it, so that a damaged record cannot send an overlay so far off the
+// picture that the movie's coordinates overflow. "No pointer" stays.
+void ClipOverlayPositions(CFrameRecord& frame, std::int32_t nWidth, std::int32_t nHeight);
 
 // Offset at which the 16-bit forms of the stream frame and the targets end in a stored record.
 constexpr std::size_t kLegacyFieldsEnd = 178;

@@ -199,6 +199,7 @@ bool CProjectFile::ReadTrailer(CStoreReader& in, SOpenState& st) {
         }
         UpgradeFrameRecord(*frame, context);
         ClipZoomRegion(*frame, st.nWidth, st.nHeight);
+        ClipOverlayPositions(*frame, st.nWidth, st.nHeight);
         if (frame->m_pszSound) {
             if (!frame->m_pszSoundRel) {
                 frame->m_pszSoundRel = RelativeName(*frame->m_pszSound, st.projectFolder);

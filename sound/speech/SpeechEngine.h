@@ -11,6 +11,7 @@
 struct SSpeechText {
     std::string utf8;  // plain text, or an SSML document when bMarkup is set
     bool bMarkup = false;
+    std::string notes;  // what the markup asked for and was bounded, a line each
 };
 
 class CSpeechEngine {

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
 #include "platform/TextCodec.h"
 
 namespace {
-
-constexpr int kMaxSilenceMs = 60000;
 
 struct STag {
     std::string name;  // lower case
@@ -19,15 +18,32 @@ struct STag {
     std::vector<std::pair<std::string, std::string>> attributes;
 
     std::optional<int> Number(std::string_view key) const {
+        const std::optional<long long> wide = WideNumber(key);
+        if (wide && *wide >= std::numeric_limits<int>::min() &&
+            *wide <= std::numeric_limits<int>::max()) {
+            return static_cast<int>(*wide);
+        }
+        return std::nullopt;
+    }
+
+    // A number too large for its type is the type's limit, so that it can be bounded.
+    std::optional<long long> WideNumber(std::string_view key) const {
         for (const auto& [k, v] : attributes) {
             if (k == key) {
-                int value = 0;
+                long long value = 0;
                 const char* begin = v.data();
                 if (!v.empty() && v[0] == '+') {
                     ++begin;
                 }
                 auto res = std::from_chars(begin, v.data() + v.size(), value);
-                if (res.ec == std::errc() && res.ptr == v.data() + v.size()) {
+                if (res.ptr != v.data() + v.size()) {
+                    continue;
+                }
+                if (res.ec == std::errc::result_out_of_range) {
+                    return *begin == '-' ? std::numeric_limits<long long>::min()
+                                         : std::numeric_limits<long long>::max();
+                }
+                if (res.ec == std::errc()) {
                     return value;
                 }
             }
@@ -175,7 +191,7 @@ struct SOpen {
 
 }  // namespace
 
-std::string SpeechMarkupToSsml(std::u16string_view markup) {
+std::string SpeechMarkupToSsml(std::u16string_view markup, std::string* pNotes) {
     const std::string text = Utf16ToUtf8(markup);
     std::string out = "<speak>";
     std::vector<SOpen> open;
@@ -209,9 +225,14 @@ std::string SpeechMarkupToSsml(std::u16string_view markup) {
             continue;
         }
         if (tag.name == "silence") {
-            if (auto ms = tag.Number("msec")) {
-                out +=
-                    "<break time=\"" + std::to_string(std::clamp(*ms, 0, kMaxSilenceMs)) + "ms\"/>";
+            if (auto ms = tag.WideNumber("msec")) {
+                const long long bounded = std::clamp<long long>(*ms, 0, kMaxSilenceMs);
+                if (bounded != *ms && pNotes) {
+                    *pNotes += "a silence of " + std::to_string(*ms) + " ms is made " +
+                               std::to_string(bounded) + " ms long (silences last 0 to " +
+                               std::to_string(kMaxSilenceMs) + " ms)\n";
+                }
+                out += "<break time=\"" + std::to_string(bounded) + "ms\"/>";
             }
             continue;
         }

@@ -7,5 +7,9 @@
 #include <string>
 #include <string_view>
 
-// A complete <speak> document in UTF-8.
-std::string SpeechMarkupToSsml(std::u16string_view markup);
+// The longest silence a silence tag makes.
+inline constexpr int kMaxSilenceMs = 60000;
+
+// A complete <speak> document in UTF-8. A silence tag outside 0 to kMaxSilenceMs is bounded to
+// it, with a line saying so appended to `pNotes`.
+std::string SpeechMarkupToSsml(std::u16string_view markup, std::string* pNotes = nullptr);

@@ -1,7 +1,9 @@
 #include "sound/speech/SpeechService.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -39,7 +41,8 @@ std::array<uint8_t, 44> WavHeader(int nSampleRate, uint32_t nDataBytes) {
     return h;
 }
 
-bool WriteWav(const std::string& path, int nSampleRate, const std::vector<int16_t>& samples) {
+bool WriteWav(const std::string& path, int nSampleRate, const std::vector<int16_t>& samples,
+              std::string& why) {
     std::vector<uint8_t> data(samples.size() * 2);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         PutU16(&data[i * 2], static_cast<uint16_t>(samples[i]));
@@ -47,12 +50,20 @@ bool WriteWav(const std::string& path, int nSampleRate, const std::vector<int16_
     const auto header = WavHeader(nSampleRate, static_cast<uint32_t>(data.size()));
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
+        why = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
-              std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    ok = std::fclose(file) == 0 && ok;
+    const bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
+                         std::fwrite(data.data(), 1, data.size(), file) == data.size() &&
+                         std::fflush(file) == 0;
+    int error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (written) {
+        error = errno;
+    }
+    const bool ok = written && closed;
     if (!ok) {
+        why = "cannot write " + path + ": " + std::strerror(error);
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
     }
@@ -70,9 +81,11 @@ std::string SpeechFilePath(const std::string& tempFolder, const char* name) {
 
 SSpeechText SpeechTextFrom(std::u16string_view text, bool bMarkup) {
     if (bMarkup) {
-        return {SpeechMarkupToSsml(text), true};
+        SSpeechText spoken{{}, true, {}};
+        spoken.utf8 = SpeechMarkupToSsml(text, &spoken.notes);
+        return spoken;
     }
-    return {Utf16ToUtf8(text), false};
+    return {Utf16ToUtf8(text), false, {}};
 }
 
 SSpeechText SpeechTextOf(const CFrameRecord& frame) {
@@ -83,7 +96,7 @@ SSpeechText SpeechTextOf(const CFrameRecord& frame) {
 }
 
 ESpeechResult RenderSpeechText(const SSpeechText& text, const std::string& path,
-                               const std::string& voice) {
+                               const std::string& voice, std::string* pWhy) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     CSpeechEngine& engine = CSpeechEngine::Instance();
@@ -102,8 +115,14 @@ ESpeechResult RenderSpeechText(const SSpeechText& text, const std::string& path,
     if (!engine.Synthesize(text, voice, sink) || samples.empty()) {
         return ESpeechResult::kFailed;
     }
-    return WriteWav(path, engine.SampleRate(), samples) ? ESpeechResult::kOk
-                                                        : ESpeechResult::kFailed;
+    std::string why;
+    if (!WriteWav(path, engine.SampleRate(), samples, why)) {
+        if (pWhy) {
+            *pWhy = why;
+        }
+        return ESpeechResult::kFailed;
+    }
+    return ESpeechResult::kOk;
 }
 
 ESpeechResult RenderSpeech(const CFrameRecord& frame, const std::string& path) {

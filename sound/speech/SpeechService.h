@@ -32,9 +32,10 @@ SSpeechText SpeechTextFrom(std::u16string_view text, bool bMarkup);
 enum class ESpeechResult { kOk, kUnavailable, kFailed };
 
 // Renders the speech into a 16-bit mono WAV file at `path` (created anew). On any failure no
-// file is left at `path`, which callers take as no speech.
+// file is left at `path`, which callers take as no speech; when the file could not be written,
+// `pWhy` gets the path and the system's reason.
 ESpeechResult RenderSpeechText(const SSpeechText& text, const std::string& path,
-                               const std::string& voice = {});
+                               const std::string& voice = {}, std::string* pWhy = nullptr);
 ESpeechResult RenderSpeech(const CFrameRecord& frame, const std::string& path);
 
 // Where spoken samples go while the preview speaks.

@@ -2,7 +2,9 @@
 // and projects whose trailer, size or frame records are damaged.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
 #include <unistd.h>
+#include <QImage>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "platform/ConsolePrompter.h"
 #include "project/file/ProjectFile.h"
 #include "project/model/DemoProject.h"
+#include "publish/PictureFile.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -216,6 +219,54 @@ TEST_F(ProjectCommandTest, DamagedProjectsAreReportedForWhatTheyAre) {
     EXPECT_EQ(std::string(keyFile.begin(), keyFile.end()).substr(0, 8), "320\n200\n");
 }
 
+// `sound info` and `sound decode` refuse a header whose rate cannot be played, naming the range;
+// `speak` names the file it could not write, and says when it bounded a silence.
+TEST_F(ProjectCommandTest, SoundCommandsSayWhatTheyCannotDo) {
+    for (const uint32_t rate : {1u, 2147483649u, 4000000000u}) {
+        SCOPED_TRACE(rate);
+        std::vector<uint8_t> wav = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
+                                    'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   1,   0};
+        for (const uint32_t v : {rate, rate * 2}) {
+            for (int i = 0; i < 4; ++i) {
+                wav.push_back(uint8_t(v >> (8 * i)));
+            }
+        }
+        wav.insert(wav.end(), {2, 0, 16, 0, 'd', 'a', 't', 'a', 0x40, 0x1F, 0, 0});
+        wav.resize(wav.size() + 8000, 0x22);
+        wav[4] = uint8_t((wav.size() - 8) & 0xFF);
+        wav[5] = uint8_t((wav.size() - 8) >> 8);
+        WriteBytes(m_dir.File("odd rate.wav"), wav);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"sound", "info", "odd rate.wav"},
+              {"sound", "decode", "odd rate.wav", "out.wav"},
+              {"sound", "decode", "odd rate.wav", "out.wav", "--rate", "44100"}}) {
+            const SRun run = Run(args);
+            EXPECT_EQ(run.nExit, 1) << args[1] << ": " << run.output;
+            EXPECT_NE(run.output.find("odd rate.wav has a sample rate of " + std::to_string(rate) +
+                                      " Hz; sounds from 1,000 to 384,000 Hz can be used"),
+                      std::string::npos)
+                << args[1] << ": " << run.output;
+            EXPECT_FALSE(fs::exists(m_dir.File("out.wav")));
+        }
+    }
+
+    const SRun unwritable = Run({"speak", "Hello", "no such folder/speech.wav"});
+    if (unwritable.output.find("Error to initialize COM") != std::string::npos) {
+        GTEST_SKIP() << "no speech engine";
+    }
+    EXPECT_EQ(unwritable.nExit, 1);
+    EXPECT_NE(unwritable.output.find("cannot write no such folder/speech.wav: No such file or "
+                                     "directory"),
+              std::string::npos)
+        << unwritable.output;
+    const SRun pause = Run({"speak", "--markup", "a <silence msec=\"99999999\"/> b", "p.wav"});
+    EXPECT_EQ(pause.nExit, 0) << pause.output;
+    EXPECT_NE(pause.output.find("quillo speak: a silence of 99999999 ms is made 60000 ms long"),
+              std::string::npos)
+        << pause.output;
+    EXPECT_GT(fs::file_size(m_dir.File("p.wav")), 60u * 2 * 16000);
+}
+
 }  // namespace
 
 // `quillo edit` puts overlays on a frame and saves in place; a refused edit changes nothing.
@@ -342,6 +393,9 @@ TEST_F(EditCommandTest, ImageHotspotTakesItsPicture) {
 }
 
 TEST_F(EditCommandTest, RefusedEditsLeaveTheFileAlone) {
+    // Wider than a movie shows, in a file of a few bytes.
+    ASSERT_TRUE(QImage(kMaxPictureSide + 1, 1, QImage::Format_RGB32)
+                    .save(QString::fromStdString(m_dir.File("wide.png"))));
     const std::vector<uint8_t> before = Bytes(m_dir.File("a.lumo"));
     struct SCase {
         const char* name;
@@ -399,6 +453,19 @@ TEST_F(EditCommandTest, RefusedEditsLeaveTheFileAlone) {
           "--image-transparency", "101"},
          2,
          "0 to 100"},
+        {"picture wider than a movie shows",
+         {"--frame", "2", "--hotspot", "1,2,3,4", "--hotspot-style", "Image", "--image",
+          "wide.png"},
+         1,
+         "larger than 16383 pixels a side"},
+        {"target outside the code page",
+         {"--frame", "2", "--hotspot", "1,2,3,4", "--url", "http://x/", "--target", "\xE7\xAA\x93"},
+         2,
+         "--target takes a window name"},
+        {"address that is not UTF-8",
+         {"--frame", "2", "--hotspot", "1,2,3,4", "--url", "http://x/\xFC"},
+         2,
+         "--url takes UTF-8 text"},
         {"fade without a picture",
          {"--frame", "2", "--hotspot", "1,2,3,4", "--image-fade", "10,10"},
          2,
@@ -412,4 +479,73 @@ TEST_F(EditCommandTest, RefusedEditsLeaveTheFileAlone) {
         EXPECT_NE(run.output.find(c.says), std::string::npos) << c.name << ": " << run.output;
         EXPECT_EQ(Bytes(m_dir.File("a.lumo")), before) << c.name;
     }
+}
+
+// Addresses and targets are kept as the project file keeps 8-bit texts, Windows-1252: letters of
+// the code page as their bytes, other characters of an address percent-escaped.
+TEST_F(EditCommandTest, AddressesAreStoredAsWindowsText) {
+    ASSERT_EQ(Run({"edit", "a.lumo", "--frame", "2", "--hotspot", "10,20,60,30", "--url",
+                   "http://x/Gr\xC3\xBC\xC3\x9F"
+                   "e \xE2\x82\xAC/\xE6\x97\xA5",
+                   "--target", "Fen\xC3\xAAtre"})
+                  .nExit,
+              0);
+    const CFrameInfo f = ReadFrame("a.lumo", 2);
+    EXPECT_EQ(f.m_pszHotspotUrl.value_or(""),
+              "http://x/Gr\xFC\xDF"
+              "e \x80/%E6%97%A5");
+    EXPECT_EQ(f.m_pszHotspotTarget.value_or(""), "Fen\xEAtre");
+}
+
+// Bubble text with control characters is listed on one line, the characters escaped, so that it
+// cannot move the terminal's cursor or clear its screen; --json keeps the text itself.
+TEST_F(EditCommandTest, InfoEscapesControlCharactersOfTexts) {
+    ASSERT_EQ(Run({"edit", "a.lumo", "--frame", "2", "--bubble",
+                   "a\x1B[2Jb\tc\nd \"q\" \\ \xC2\x9B\xE2\x80\xAE", "--chapter", "x\ry"})
+                  .nExit,
+              0);
+    const SRun info = Run({"info", "a.lumo"});
+    ASSERT_EQ(info.nExit, 0) << info.output;
+    EXPECT_NE(info.output.find(R"(bubble "a\u001b[2Jb\tc\nd \"q\" \\ \u009b\u202e")"),
+              std::string::npos)
+        << info.output;
+    EXPECT_NE(info.output.find(R"(chapter "x\ry")"), std::string::npos) << info.output;
+    for (const char c : {'\x1B', '\t', '\r'}) {
+        EXPECT_EQ(info.output.find(c), std::string::npos) << int(c);
+    }
+    EXPECT_EQ(info.output.find("\xC2\x9B"), std::string::npos);
+    const SRun json = Run({"info", "a.lumo", "--json"});
+    EXPECT_NE(json.output.find(R"("text": "a\u001b[2Jb\tc\nd)"), std::string::npos) << json.output;
+}
+
+// A damaged record that puts the bubble and the hotspot billions of pixels away is read back
+// with them within one picture's size of it, and the project publishes.
+TEST_F(EditCommandTest, OverlaysFarOutsideThePictureAreBroughtNearIt) {
+    {
+        CConsolePrompter prompter;
+        CDemoProject project;
+        CProjectFile file(project, prompter);
+        ASSERT_TRUE(file.Open(m_dir.File("a.lumo")));
+        CFrameInfo& f = *project.FrameAt(1);
+        f.m_pText = u"Far";
+        f.m_pFormat = std::u16string();
+        f.m_nBubbleX = 2'000'000'000;
+        f.m_nBubbleY = -2'000'000'000;
+        f.m_nPointerX = 1'500'000'000;
+        f.m_nPointerY = 7;
+        f.m_bHotspot = 1;
+        f.m_nHotspotStyle = kHotspotMouse;
+        f.m_rcHotspot = {-2'100'000'000, 10, 2'100'000'000, 1'900'000'000};
+        ASSERT_TRUE(file.Save());
+        file.LeaveProject();
+    }
+    const CFrameInfo f = ReadFrame("a.lumo", 2);
+    EXPECT_EQ(f.m_nBubbleX, 640);
+    EXPECT_EQ(f.m_nBubbleY, -200);
+    EXPECT_EQ(f.m_nPointerX, 640);
+    EXPECT_EQ(f.m_nPointerY, 7);
+    EXPECT_EQ(f.m_rcHotspot, (SRect{-320, 10, 640, 400}));
+    const SRun run = Run({"publish", "a.lumo", "-o", "far"});
+    EXPECT_EQ(run.nExit, 0) << run.output;
+    EXPECT_TRUE(fs::exists(m_dir.File("far.swf")));
 }

@@ -5,6 +5,7 @@
 
 #include "editor/FrameOverlays.h"
 #include "project/model/FrameInfo.h"
+#include "tests/editor/bubble/BubbleTestSupport.h"
 
 namespace {
 
@@ -71,6 +72,35 @@ TEST(FrameOverlays, HotspotsOffThePictureOrSwitchedOffLeaveItAlone) {
     image = Picture();
     DrawHotspot(off, image);
     EXPECT_EQ(image, Picture());
+}
+
+class FrameOverlaysBubbleTest : public CBubbleTest {};
+
+// The editor marks a bubble whose lines the picture cannot all show; the movie's own drawing
+// (no mark asked for) and a bubble that fits stay unmarked.
+TEST_F(FrameOverlaysBubbleTest, ABubbleWithLinesCutOffIsMarked) {
+    const QRgb kMark = qRgb(220, 0, 0);
+    auto project = TestProject();
+    CFrameInfo& fits = AddBubbleFrame(*project, {u"one", u"two"});
+    CFrameInfo& tall = AddBubbleFrame(*project, std::vector<std::u16string>(60, u"line"));
+    auto marks = [&](const CFrameInfo& frame, bool bMark) {
+        QImage picture(kTestWidth, kTestHeight, QImage::Format_RGB32);
+        picture.fill(kGrey);
+        SOverlayChoice choice;
+        choice.bMarkCutText = bMark;
+        const auto layout = DrawFrameOverlays(*project, frame, picture, choice);
+        EXPECT_TRUE(layout.has_value());
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                n += picture.pixel(x, y) == kMark ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(marks(tall, true), 50);
+    EXPECT_EQ(marks(tall, false), 0);
+    EXPECT_EQ(marks(fits, true), 0);
 }
 
 }  // namespace

@@ -201,3 +201,42 @@ TEST(SoundDecode, DamagedAndForeignFilesFailCleanly) {
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->format.m_nSampleFrames, 500);
 }
+
+// A header whose rate is outside 1,000 to 384,000 Hz is refused by every reader, named with the
+// range; the rates at the ends are read.
+TEST(SoundDecode, RatesOutsideWhatCanBePlayedAreRefused) {
+    CTempDir dir;
+    struct SCase {
+        uint32_t nRate;
+        bool bRead;
+    };
+    const SCase cases[] = {{1, false},          {999, false},    {1000, true},
+                           {384000, true},      {384001, false}, {2147483649u, false},
+                           {4000000000u, false}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.nRate);
+        SWavFormat format = SWavFormat::Pcm(8000, 1, 16);
+        format.nSamplesPerSec = c.nRate;
+        format.nAvgBytesPerSec = c.nRate * 2;
+        const std::vector<uint8_t> samples(2000, 0x11);
+        const auto header = MakeWavHeader(format, uint32_t(samples.size()));
+        std::vector<uint8_t> bytes(header.begin(), header.end());
+        bytes.insert(bytes.end(), samples.begin(), samples.end());
+        const std::string file = dir.File("rate " + std::to_string(c.nRate) + ".wav");
+        WriteFileBytes(file, bytes);
+
+        CMovieSoundLoader loader(dir.Path().string() + "/");
+        std::string why;
+        const auto sound = loader.LoadSoundForMovie(file, nullptr, false, why);
+        EXPECT_EQ(sound.has_value(), c.bRead) << why;
+        CSoundDecoder decoder;
+        std::string decoderWhy;
+        EXPECT_EQ(decoder.Open(file, decoderWhy), c.bRead) << decoderWhy;
+        if (!c.bRead) {
+            EXPECT_NE(why.find("1,000 to 384,000 Hz"), std::string::npos) << why;
+            EXPECT_NE(decoderWhy.find(file), std::string::npos) << decoderWhy;
+        } else {
+            EXPECT_EQ(sound->format.m_nSamplesPerSec, int(c.nRate));
+        }
+    }
+}

@@ -213,6 +213,16 @@ TEST(Resampler, ErrorsAndCancel) {
     EXPECT_EQ(tooFar.Resample(std::vector<int16_t>(1000), out, why), -1);
     EXPECT_EQ(why, "IBUFFSIZE (or factor) is too small");
     EXPECT_FALSE(ConvertSoundRate(std::vector<int16_t>(10), 44100, 4, false, why));
+    // A rate no sound file is read at, and an output longer than a conversion makes: refused
+    // before anything is allocated for it.
+    for (const int nRate : {1, 999, 384001, -7}) {
+        EXPECT_FALSE(ConvertSoundRate(std::vector<int16_t>(16000), nRate, 3, false, why)) << nRate;
+        EXPECT_NE(why.find("1,000 to 384,000 Hz"), std::string::npos) << why;
+    }
+    CResampler huge(44100.0);
+    EXPECT_EQ(huge.Resample(std::vector<int16_t>(400000), out, why), -1);
+    EXPECT_NE(why.find("more than the 100000000"), std::string::npos) << why;
+    EXPECT_EQ(out.capacity(), 0u);
     // A cancel keeps what was produced.
     CResampler r(0.5);
     r.SetProgress([](int nPercent) { return nPercent < 50; });

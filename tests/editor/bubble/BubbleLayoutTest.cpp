@@ -95,7 +95,7 @@ TEST(BubbleLines, SplitForms) {
         {"empty text", u"", {}},
         {"carriage return and line feed end one line", u"A\r\nB\r\n", {u"A", u"B"}},
         {"an empty line between CR LF pairs shows a space", u"A\r\n\r\nB", {u"A", u" ", u"B"}},
-        {"a tab ends a line but not the next one", u"A\tB", {u"A", u"B"}},
+        {"a tab is a space", u"A\tB\t\tC\n\tD", {u"A B  C", u" D"}},
         {"text ends at its terminator", std::u16string(u"A\nB\0C", 5), {u"A", u"B"}},
         {"a long line continues on the next",
          longLine,
@@ -122,6 +122,30 @@ TEST(BubbleLines, DisplayLinesDropOneTrailingSpace) {
     const auto split = BubbleDisplayLines(frame);
     ASSERT_EQ(split.size(), 2u);
     EXPECT_EQ(split[0].measure, u"one");
+}
+
+// What no line can hold is counted, so that it can be reported; counted lines draw a tab as a
+// space too.
+TEST(BubbleLines, TextPastTheLastLineIsCounted) {
+    CFrameRecord frame;
+    std::u16string text;
+    for (std::size_t i = 0; i < kMaxBubbleLines; ++i) {
+        text += u"ab\n";
+    }
+    frame.m_pText = text;
+    std::size_t nLeftOut = 99;
+    EXPECT_EQ(BubbleDisplayLines(frame, &nLeftOut).size(), kMaxBubbleLines);
+    EXPECT_EQ(nLeftOut, 0u);
+    frame.m_pText = text + u"cut\nhere";
+    EXPECT_EQ(BubbleDisplayLines(frame, &nLeftOut).size(), kMaxBubbleLines);
+    EXPECT_EQ(nLeftOut, 8u);
+
+    frame.m_pFormat = EncodeBubbleLines(TLines(kMaxBubbleLines + 2, u"a\tb"));
+    frame.m_bCountedLines = 1;
+    const auto counted = BubbleDisplayLines(frame, &nLeftOut);
+    ASSERT_EQ(counted.size(), kMaxBubbleLines);
+    EXPECT_EQ(counted[0].text, u"a b");
+    EXPECT_EQ(nLeftOut, 6u);
 }
 
 TEST(BubbleLines, DamagedCountedListStaysInsideTheBlock) {

@@ -43,4 +43,26 @@ TEST(SpeechMarkup, TagsBecomeSsml) {
     }
 }
 
+TEST(SpeechMarkup, SilencesAreBoundedAndSaySo) {
+    struct SCase {
+        std::u16string markup;
+        const char* length;  // of the break made
+        const char* note;    // empty: none
+    };
+    const SCase cases[] = {
+        {u"<silence msec=\"60000\"/>", "60000ms", ""},
+        {u"<silence msec=\"60001\"/>", "60000ms", "a silence of 60001 ms is made 60000 ms long"},
+        {u"<silence msec=\"99999999999999999999999\"/>", "60000ms",
+         "a silence of 9223372036854775807 ms is made 60000 ms long"},
+        {u"<silence msec=\"-5\"/>", "0ms", "a silence of -5 ms is made 0 ms long"},
+    };
+    for (const SCase& c : cases) {
+        std::string notes;
+        const std::string ssml = SpeechMarkupToSsml(c.markup, &notes);
+        EXPECT_EQ(ssml, "<speak><break time=\"" + std::string(c.length) + "\"/></speak>");
+        EXPECT_EQ(notes.find(c.note), 0u) << notes;
+        EXPECT_EQ(notes.empty(), *c.note == '\0') << notes;
+    }
+}
+
 }  // namespace
