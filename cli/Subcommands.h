@@ -31,3 +31,4 @@ int RunShow(std::span<const std::string> args);
 int RunSpeak(std::span<const std::string> args);
 int RunSpell(std::span<const std::string> args);
 int RunSound(std::span<const std::string> args);
+int RunUpload(std::span<const std::string> args);
