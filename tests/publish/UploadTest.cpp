@@ -334,4 +334,48 @@ TEST_F(UploadServerTest, SftpChecksTheHostKeyThenThePassword) {
     ExpectArrived(Files(), folder);
 }
 
+// The command line as a script uses it: the password on standard input, a certificate trusted
+// always, and afterwards no file of the settings, temporary or published folders holding the
+// password.
+TEST_F(UploadServerTest, CommandTrustsAlwaysAndWritesNoPassword) {
+    CFtpTestServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(m_dir.Path(), m_remote, true, why)) << why;
+    const fs::path settings = m_dir.Path() / "settings";
+    const fs::path temp = m_dir.Path() / "tmp";
+    fs::create_directories(settings);
+    fs::create_directories(temp);
+    const std::string url =
+        "ftps://" + m_account.strUser + "@127.0.0.1:" + std::to_string(server.Port()) + "/www";
+    auto run = [&](const std::string& password, const std::string& extra, std::string& output) {
+        return RunShell("printf '%s\\n' '" + password + "' | QUILLO_SETTINGS_DIR='" +
+                            settings.string() + "' TMPDIR='" + temp.string() +
+                            "' " QUILLO_BIN " upload '" + m_base + "' --to '" + url +
+                            "' --password-stdin " + extra + " 2>&1",
+                        &output);
+    };
+    std::string output;
+    EXPECT_FALSE(run(m_account.strPassword, "", output));
+    EXPECT_NE(output.find("--trust " + server.CertificateFingerprint()), std::string::npos)
+        << output;
+    EXPECT_FALSE(run("wrong", "--trust " + server.CertificateFingerprint(), output));
+    EXPECT_NE(output.find("Login"), std::string::npos) << output;
+    EXPECT_TRUE(fs::is_empty(m_remote));
+    ASSERT_TRUE(run(m_account.strPassword, "--trust " + server.CertificateFingerprint(), output))
+        << output;
+    ExpectArrived(Files(), m_remote / "www");
+    // Trusted always: the next upload needs no option.
+    ASSERT_TRUE(run(m_account.strPassword, "", output)) << output;
+    EXPECT_NE(output.find("uploaded 0 files"), std::string::npos) << output;
+
+    std::string found;
+    const std::string folders =
+        "'" + settings.string() + "' '" + temp.string() + "' '" + m_published.string() + "'";
+    EXPECT_FALSE(RunShell("grep -rl -F -- '" + m_account.strPassword + "' " + folders, &found))
+        << found;
+    EXPECT_TRUE(
+        RunShell("grep -rl -F -- '" + server.CertificateFingerprint() + "' " + folders, &found));
+    EXPECT_NE(found.find("TrustedServers.txt"), std::string::npos) << found;
+}
+
 }  // namespace
