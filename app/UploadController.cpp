@@ -67,49 +67,56 @@ std::string CUploadController::StoredPassword(const CUploadTarget& target) const
     return PasswordStore().Lookup(account).value_or("");
 }
 
-bool CUploadController::ShowSettings(CUploadTarget& target, std::string& password) {
+void CUploadController::AskSettings(const CUploadTarget& target, const std::string& password) {
+    if (m_pAsking) {
+        return;
+    }
     ISecretStore& store = PasswordStore();
     const bool remembered = store.IsPersistent() && store.Lookup(UploadAccount(target));
-    CUploadDialog dialog(target, password, remembered, store.IsPersistent(), &m_window);
-    if (dialog.exec() != QDialog::Accepted) {
-        return false;
-    }
-    target = dialog.Target();
-    password = dialog.Password();
-    const std::string account = UploadAccount(target);
-    SessionSecretStore().Store(account, password);
-    if (store.IsPersistent()) {
-        if (dialog.Remember()) {
-            store.Store(account, password);
-        } else {
-            store.Forget(account);
+    auto* pDialog =
+        new CUploadDialog(target, password, remembered, store.IsPersistent(), &m_window);
+    pDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(pDialog, &QDialog::finished, this, [this, pDialog](int result) {
+        if (result != QDialog::Accepted || Uploading()) {
+            return;
         }
-    }
-    StoreTarget(target);
-    return true;
+        const CUploadTarget chosen = pDialog->Target();
+        const std::string password = pDialog->Password();
+        const std::string account = UploadAccount(chosen);
+        SessionSecretStore().Store(account, password);
+        ISecretStore& store = PasswordStore();
+        if (store.IsPersistent()) {
+            if (pDialog->Remember()) {
+                store.Store(account, password);
+            } else {
+                store.Forget(account);
+            }
+        }
+        StoreTarget(chosen);
+        Start(chosen, password, {});
+    });
+    m_pAsking = pDialog;
+    pDialog->open();
 }
 
 void CUploadController::Publish() {
     if (!m_window.HasProject() || Uploading()) {
         return;
     }
-    CUploadTarget target = StoredTarget();
-    std::string password = StoredPassword(target);
-    if (ShowSettings(target, password)) {
-        Start(target, password, {});
-    }
+    const CUploadTarget target = StoredTarget();
+    AskSettings(target, StoredPassword(target));
 }
 
 void CUploadController::QuickPublish() {
     if (!m_window.HasProject() || Uploading()) {
         return;
     }
-    CUploadTarget target = StoredTarget();
-    std::string password = StoredPassword(target);
-    if (target.m_strHost.empty() && !ShowSettings(target, password)) {
+    const CUploadTarget target = StoredTarget();
+    if (target.m_strHost.empty()) {
+        AskSettings(target, StoredPassword(target));
         return;
     }
-    Start(target, password, {});
+    Start(target, StoredPassword(target), {});
 }
 
 void CUploadController::Start(const CUploadTarget& target, const std::string& password,
@@ -188,23 +195,7 @@ void CUploadController::OnFinished(const CUploadTarget& target, const std::strin
     emit Finished();
 
     if (result.nError == EUploadError::NotTrusted && !result.strFingerprint.empty()) {
-        QMessageBox box(QMessageBox::Warning, "Quillo Warning",
-                        QString::fromStdString(result.strMessage), QMessageBox::NoButton,
-                        &m_window);
-        box.setObjectName("uploadTrust");
-        QPushButton* pOnce = box.addButton("Trust &Once", QMessageBox::AcceptRole);
-        QPushButton* pAlways = box.addButton("Trust &Always", QMessageBox::AcceptRole);
-        box.addButton(QMessageBox::Cancel);
-        box.exec();
-        if (box.clickedButton() == pAlways) {
-            const CTrustedServers trusted(
-                m_window.Settings().Folder().File(CTrustedServers::kFileName));
-            trusted.Add(target, result.strFingerprint);
-        }
-        if (box.clickedButton() == pOnce || box.clickedButton() == pAlways) {
-            trust.fingerprints.push_back(result.strFingerprint);
-            Start(target, password, trust);
-        }
+        AskTrust(target, password, std::move(trust), result);
         return;
     }
     if (result.nError == EUploadError::Cancelled) {
@@ -220,6 +211,41 @@ void CUploadController::OnFinished(const CUploadTarget& target, const std::strin
     std::snprintf(text, sizeof text, "Uploaded %zu files to %s (%zu were already there).",
                   result.sent.size(), UploadDisplayUrl(target).c_str(), result.skipped.size());
     m_window.Prompter().Message({text, "Quillo", EMsgIcon::Information});
+}
+
+void CUploadController::AskTrust(const CUploadTarget& target, const std::string& password,
+                                 SUploadTrust trust, const SUploadResult& result) {
+    if (m_pAsking) {
+        return;
+    }
+    auto* pBox = new QMessageBox(QMessageBox::Warning, "Quillo Warning",
+                                 QString::fromStdString(result.strMessage), QMessageBox::NoButton,
+                                 &m_window);
+    pBox->setObjectName("uploadTrust");
+    pBox->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* pOnce = pBox->addButton("Trust &Once", QMessageBox::AcceptRole);
+    QPushButton* pAlways = pBox->addButton("Trust &Always", QMessageBox::AcceptRole);
+    pBox->addButton(QMessageBox::Cancel);
+    const std::string fingerprint = result.strFingerprint;
+    connect(pBox, &QMessageBox::buttonClicked, this,
+            [this, pOnce, pAlways, target, password, trust, fingerprint](QAbstractButton* pButton) {
+                if (pButton != pOnce && pButton != pAlways) {
+                    return;
+                }
+                if (pButton == pAlways) {
+                    const CTrustedServers trusted(
+                        m_window.Settings().Folder().File(CTrustedServers::kFileName));
+                    trusted.Add(target, fingerprint);
+                }
+                SUploadTrust more = trust;
+                more.fingerprints.push_back(fingerprint);
+                // Started once the question has closed.
+                QMetaObject::invokeMethod(
+                    this, [this, target, password, more] { Start(target, password, more); },
+                    Qt::QueuedConnection);
+            });
+    m_pAsking = pBox;
+    pBox->open();
 }
 
 void CUploadController::StopForExit() {

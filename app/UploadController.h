@@ -15,6 +15,7 @@
 
 class CMainWindow;
 class QAction;
+class QDialog;
 class QMenu;
 class QProgressDialog;
 
@@ -42,7 +43,11 @@ private:
     CUploadTarget StoredTarget() const;
     void StoreTarget(const CUploadTarget& target);
     std::string StoredPassword(const CUploadTarget& target) const;
-    bool ShowSettings(CUploadTarget& target, std::string& password);
+    // Opens the settings; accepted, they are kept and the upload starts.
+    void AskSettings(const CUploadTarget& target, const std::string& password);
+    // Asks whether to trust the server the result names; trusted, the upload starts again.
+    void AskTrust(const CUploadTarget& target, const std::string& password, SUploadTrust trust,
+                  const SUploadResult& result);
     void Start(const CUploadTarget& target, const std::string& password, SUploadTrust trust);
     void ShowProgress(const SUploadProgress& progress);
     void OnFinished(const CUploadTarget& target, const std::string& password, SUploadTrust trust,
@@ -52,6 +57,7 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_bCancel{false};
     QPointer<QProgressDialog> m_pProgress;
+    QPointer<QDialog> m_pAsking;  // the settings or the trust question, while one is open
     QAction* m_pPublish = nullptr;
     QAction* m_pQuick = nullptr;
 };

@@ -155,6 +155,16 @@ TEST_F(UploadTestWindow, QuickPublishAsksForTheServerThenUploadsThePublishedFile
     Fill(pDialog->findChild<QLineEdit*>("uploadFolder"), "www/demo");
     Shoot(*pDialog, "upload-settings");
     Press({kReturn});
+    // The progress window, while the web player's files go up.
+    QProgressDialog* pProgress = nullptr;
+    if (Until(
+            [&] {
+                pProgress = window.findChild<QProgressDialog*>("uploadProgress");
+                return pProgress != nullptr && pProgress->isVisible() && pProgress->value() > 0;
+            },
+            5000)) {
+        Shoot(*pProgress, "upload-progress");
+    }
 
     ASSERT_TRUE(
         Until([&] { return m_prompter.Transcript().find("Uploaded") != std::string::npos; }, 60000))
