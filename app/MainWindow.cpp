@@ -30,6 +30,7 @@
 #include "app/OutsideEditController.h"
 #include "app/ProjectOpsController.h"
 #include "app/PublishController.h"
+#include "app/UploadController.h"
 #include "app/RecordingController.h"
 #include "app/RecoveryDialog.h"
 #include "app/WindowPlacement.h"
@@ -96,7 +97,8 @@ CMainWindow::CMainWindow(CSettingsFiles& settings, SCommandLine commandLine, IPr
       m_pEditor(std::make_unique<CEditorController>(*this)),
       m_pNavigation(std::make_unique<CNavigationController>(*this)),
       m_pOutsideEdit(std::make_unique<COutsideEditController>(*this)),
-      m_pPublish(std::make_unique<CPublishController>(*this)) {
+      m_pPublish(std::make_unique<CPublishController>(*this)),
+      m_pUpload(std::make_unique<CUploadController>(*this)) {
     setWindowTitle("Quillo");
     BuildMenus();
     m_pRecording = std::make_unique<CRecordingController>(*this);
@@ -150,6 +152,7 @@ void CMainWindow::BuildMenus() {
     connect(m_pPreviewAction, &QAction::triggered, this,
             [this] { m_bPlaying ? StopPlaying() : Play(); });
     m_pPublish->BuildMenus(*m_pFileMenu, m_pShowDemoAction);
+    m_pUpload->BuildMenus(*m_pFileMenu, m_pShowDemoAction);
     m_pRecentSeparator = m_pFileMenu->addSeparator();
     m_pFileMenu->addSeparator();
     m_pExitAction = m_pFileMenu->addAction("&Exit");
@@ -708,6 +711,7 @@ void CMainWindow::closeEvent(QCloseEvent* pEvent) {
         pEvent->ignore();
         return;
     }
+    m_pUpload->StopForExit();
     StopPlaying();
     m_pRecording->EndForSessionEnd();
     if (m_bHasProject && m_bModified) {

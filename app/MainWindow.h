@@ -35,6 +35,7 @@ class CFramePreview;
 class CProjectFile;
 class CProjectOpsController;
 class CPublishController;
+class CUploadController;
 class CRecordingController;
 class CSettingsFiles;
 class IPrompter;
@@ -188,6 +189,7 @@ private:
     std::unique_ptr<CNavigationController> m_pNavigation;
     std::unique_ptr<COutsideEditController> m_pOutsideEdit;
     std::unique_ptr<CPublishController> m_pPublish;
+    std::unique_ptr<CUploadController> m_pUpload;
     // Serves the shown demo until the program ends.
     std::unique_ptr<CLocalHttpServer> m_pDemoServer;
 

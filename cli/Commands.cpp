@@ -110,6 +110,13 @@ std::span<const SCommand> AllCommands() {
                  "mono), play it on the sound server, list the recording devices and their "
                  "inputs, or analyse a recording into its cleaned copy and noise profile",
                  false, RunSound},
+        SCommand{"upload",
+                 "OUTBASE --to ftp|ftps|sftp://USER@HOST[:PORT]/FOLDER [--password-stdin] "
+                 "[--files page,exe,scorm,video] [--active] [--trust-once|--trust SHA256:...]",
+                 "send the published page, movie and web player (and the chosen executable, "
+                 "SCORM ZIP and videos) to a server; files already there whole are not sent "
+                 "again, a file cut short is continued",
+                 false, RunUpload},
         SCommand{"swf-sample", "OUT.swf [--fws] [--all]",
                  "write a movie of every shape geometry and fill (compressed unless --fws); "
                  "--all: bitmaps, sprite, button, text and scripts",

@@ -32,3 +32,4 @@ int RunSpeak(std::span<const std::string> args);
 int RunSpell(std::span<const std::string> args);
 int RunSound(std::span<const std::string> args);
 int RunPlay(std::span<const std::string> args);
+int RunUpload(std::span<const std::string> args);

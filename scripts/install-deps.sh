@@ -25,6 +25,8 @@ PACKAGES=(
   xvfb x11-utils xdotool chromium python3 imagemagick libxml2-utils curl
   # the desktop's default-application lookup that opens pictures in an outside editor
   xdg-utils file
+  # upload of published files, its password store, and the servers its tests start
+  libcurl4-openssl-dev libssl-dev libsecret-1-dev vsftpd openssh-server gnome-keyring dbus
   # the outside judge of decoded sound
   libsox-fmt-all
   # a window manager for the active-window tests

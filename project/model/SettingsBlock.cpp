@@ -157,10 +157,7 @@ void CSettingsBlock::Write(CStoreWriter& out, ESettingsForm form) const {
     for (std::int32_t v : m_nUploadValues) {
         out.Int(v);
     }
-    out.Int(m_bSavePassword);
-    if (m_bSavePassword != 0) {
-        out.Text(m_strScrambledPassword);
-    }
+    out.Int(0);
 }
 
 bool CSettingsBlock::Read(CStoreReader& in, int version, ESettingsForm form) {
@@ -328,11 +325,11 @@ bool CSettingsBlock::Read(CStoreReader& in, int version, ESettingsForm form) {
         for (std::int32_t& x : m_nUploadValues) {
             in.Int(x);
         }
-        in.Int(m_bSavePassword);
-        if (m_bSavePassword != 0) {
-            in.Line(m_strScrambledPassword);
-        } else {
-            m_strScrambledPassword.clear();
+        std::int32_t savedPassword = 0;
+        in.Int(savedPassword);
+        if (savedPassword != 0) {
+            std::string dropped;
+            in.Line(dropped);
         }
     }
     return in.Ok();

@@ -115,15 +115,13 @@ struct CSettingsBlock {
     std::string m_strAboutText;
     std::string m_strPlayUrl;
 
-    // Upload settings; the password is kept in the scrambled form network publishing gives it
-    // and is stored only while m_bSavePassword is on.
+    // Upload settings. The password is never stored: the slot after the values is written as
+    // "no password", and a password an older file kept there is read past and dropped.
     std::string m_strRemoteFile;
     std::string m_strRemoteSite;
     std::string m_strProxyServer;
     std::string m_strUser;
     std::array<std::int32_t, 5> m_nUploadValues = {21, 0, 0, 0, 0};
-    std::int32_t m_bSavePassword = 0;
-    std::string m_strScrambledPassword;
 
     bool operator==(const CSettingsBlock&) const = default;
 

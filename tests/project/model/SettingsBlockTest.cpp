@@ -50,8 +50,9 @@ CSettingsBlock ChangedBlock() {
     b.m_videoOptions.insert(b.m_videoOptions.end(), {'\n', ' ', '\r', 0x00, 0xFF});
     b.m_nEditorValues = {7, 8};
     b.m_strAboutText = "About: text";
-    b.m_bSavePassword = 1;
-    b.m_strScrambledPassword = "x1y2";
+    b.m_strRemoteSite = "ftp.example.org";
+    b.m_strUser = "demo";
+    b.m_nUploadValues = {990, 1, 1, 3, 0};
     return b;
 }
 
@@ -148,6 +149,27 @@ TEST(SettingsBlock, VersionThresholds) {
     EXPECT_EQ(none, CSettingsBlock());
 }
 
+// An older file may carry a saved upload password after the upload values: it is read past, what
+// follows is still read, and the block is written again without it.
+TEST(SettingsBlock, StoredUploadPasswordIsDroppedAndNeverWritten) {
+    const CSettingsBlock block = ChangedBlock();
+    CStoreWriter out;
+    block.Write(out, ESettingsForm::File);
+    std::string bytes = out.Data();
+    ASSERT_EQ(bytes.substr(bytes.size() - 2), "0\n");
+    const std::string withPassword = bytes.substr(0, bytes.size() - 2) + "1\nx1y2secret\n";
+
+    CSettingsBlock back;
+    std::uint64_t left = 0;
+    ASSERT_TRUE(ReadBlock(withPassword + "42\n", 747, ESettingsForm::File, back, &left));
+    EXPECT_EQ(left, 3u);
+    EXPECT_EQ(back.m_strUser, "demo");
+    CStoreWriter again;
+    back.Write(again, ESettingsForm::File);
+    EXPECT_EQ(again.Data().find("x1y2secret"), std::string::npos);
+    EXPECT_EQ(again.Data().substr(again.Data().size() - 2), "0\n");
+}
+
 TEST(SettingsBlock, DamageIsReportedNotRead) {
     CStoreWriter out;
     ChangedBlock().Write(out, ESettingsForm::Project);
@@ -158,7 +180,6 @@ TEST(SettingsBlock, DamageIsReportedNotRead) {
     }
     // A video options record whose block lengths exceed the file.
     CSettingsBlock big = ChangedBlock();
-    big.m_bSavePassword = 0;
     CStoreWriter w;
     big.Write(w, ESettingsForm::File);
     std::string damaged = w.Data();
