@@ -95,6 +95,9 @@ public:
             return false;
         }
         m_pCompositor = std::make_unique<CFrameCompositor>(m_project);
+        // The movie shows the recorded cursor as an object of its own, which the test leaves
+        // out of the movie; the pictures are compared without it.
+        m_pCompositor->Options().bTableCursorApart = true;
         m_pCompositor->SetSources(m_pFile->StreamSources());
         RegisterFollowingPictures(m_project, *m_pCompositor);
         return true;
@@ -205,7 +208,8 @@ uint32_t CheckMovie(const std::string& project, const std::string& base,
                     const std::function<std::vector<uint32_t>(const CMovieRebuild&)>& which) {
     const std::string movie = g_recording->dir->File(base + ".swf");
     const std::string published = RunQuillo(
-        {"publish", project, "-o", g_recording->dir->File(base)}, "publish-" + base, 3000);
+        {"publish", project, "-o", g_recording->dir->File(base), "--mouse", "off"},
+        "publish-" + base, 3000);
     EXPECT_EQ(published, "");
     if (!published.empty()) {
         return 0;
