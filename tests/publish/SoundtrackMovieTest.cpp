@@ -19,6 +19,7 @@
 #include "platform/LocalHttpServer.h"
 #include "publish/PublishSettings.h"
 #include "publish/package/PackageText.h"
+#include "publish/package/PublishedPage.h"
 #include "sound/Mp3Encoder.h"
 #include "sound/WavFile.h"
 #include "tests/publish/PublishFixture.h"
@@ -327,9 +328,6 @@ TEST_F(SoundtrackMovieTest, BothCodecsSoundInThePlayerAndNoSoundStaysSilent) {
         Frame(i).m_pSyncOwner = &first;
         Frame(i).m_nSyncOffset = int32_t(i * 20);
     }
-    CLocalHttpServer server;
-    std::string why;
-    ASSERT_TRUE(server.Start(m_Dir.Path(), why)) << why;
     for (const int compression : {1, 2, 0}) {
         const std::string base = "played " + std::to_string(compression) + " #";
         const SPublished pub =
@@ -340,6 +338,10 @@ TEST_F(SoundtrackMovieTest, BothCodecsSoundInThePlayerAndNoSoundStaysSilent) {
                 s.m_bCreateWebPage = true;
             });
         ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        // The server serves the files of one published set.
+        CLocalHttpServer server;
+        std::string why;
+        ASSERT_TRUE(server.Start(m_Dir.Path(), PublishedSetFiles(m_Dir.Path(), base), why)) << why;
         const double peak =
             PlayedPeak(server.Address(UrlEscape(base + ".htm")), m_Dir.File(base + ".json"));
         if (compression == 0) {
