@@ -30,6 +30,7 @@
 #include "publish/package/ExecutablePayload.h"
 #include "publish/package/OutputSet.h"
 #include "publish/package/PackageText.h"
+#include "publish/package/PublishedPage.h"
 #include "tests/publish/PageCheck.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -225,7 +226,8 @@ protected:
     void ExpectPagePlays(const fs::path& out, const std::string& shot) {
         CLocalHttpServer server;
         std::string why;
-        ASSERT_TRUE(server.Start(out / (std::string(kBase) + "_SCORM"), why)) << why;
+        const fs::path package = out / (std::string(kBase) + "_SCORM");
+        ASSERT_TRUE(server.Start(package, PublishedSetFiles(package, kBase), why)) << why;
         const SPageRun run =
             CheckPage(server.Address(UrlEscape(std::string(kBase) + ".htm")), m_dir.Path() / shot);
         EXPECT_EQ(run.exitCode, 0) << QJsonDocument(run.json).toJson().toStdString();
