@@ -143,6 +143,11 @@ std::string ScriptScheme(std::string_view url) {
     return {};
 }
 
+std::string StoredScriptScheme(const std::string& stored, const std::string& movieText) {
+    const std::string scheme = ScriptScheme(stored);
+    return scheme.empty() ? ScriptScheme(movieText) : scheme;
+}
+
 std::string ScriptAddressError(const std::string& what, int32_t number, const std::string& scheme) {
     return what + " of frame " + std::to_string(number) + " opens a " + scheme +
            ": address, which would run a script in the page; the movie leaves it out.";
@@ -188,7 +193,8 @@ void CompleteHotspot(SPublishContext& c, const SPendingInteraction& entry,
         !ignore) {
         const std::string target = SwfTargetText(frame.m_pszHotspotTarget.value_or(""));
         const std::string url = SwfUrlText(*frame.m_pszHotspotUrl);
-        if (const std::string scheme = ScriptScheme(url); !scheme.empty()) {
+        if (const std::string scheme = StoredScriptScheme(*frame.m_pszHotspotUrl, url);
+            !scheme.empty()) {
             c.strErrors += ScriptAddressError("The hotspot", entry.nNumber, scheme) + "\n";
         } else if (UrlFitsMovie(url, target,
                                 "the hotspot on frame " + std::to_string(entry.nNumber),

@@ -47,6 +47,10 @@ bool UrlFitsMovie(const std::string& url, const std::string& target, const std::
 // leading blanks and control characters, and tabs and line breaks inside do not hide it. Empty
 // for every other address: "http:", "https:", "mailto:", relative ones.
 std::string ScriptScheme(std::string_view url);
+// The script scheme of a stored address, read from the text as stored (where a tab or line
+// break inside the scheme is still what a browser skips) and from the text the movie would hold
+// (escaped for the movie's string).
+std::string StoredScriptScheme(const std::string& stored, const std::string& movieText);
 // The publish error line for such an address, which the movie leaves out: `what` names the
 // link ("The hotspot", "The URL") and `number` its frame.
 std::string ScriptAddressError(const std::string& what, int32_t number, const std::string& scheme);

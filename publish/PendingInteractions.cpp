@@ -13,7 +13,8 @@ void CompleteFrameLink(const SPendingInteraction& entry, const std::vector<uint3
     if (frame.m_bFrameUrl != 0 && frame.m_pszFrameUrl && !frame.m_pszFrameUrl->empty()) {
         const std::string url = SwfUrlText(*frame.m_pszFrameUrl);
         const std::string target = SwfTargetText(frame.m_pszFrameTarget.value_or(""));
-        if (const std::string scheme = ScriptScheme(url); !scheme.empty()) {
+        if (const std::string scheme = StoredScriptScheme(*frame.m_pszFrameUrl, url);
+            !scheme.empty()) {
             errors += ScriptAddressError("The URL", entry.nNumber, scheme) + "\n";
         } else if (UrlFitsMovie(url, target, "frame " + std::to_string(entry.nNumber), errors)) {
             at.AddAction(CSwfAction::GetUrl(url, target));

@@ -18,6 +18,7 @@
 #include "publish/TimelineStep.h"
 #include "publish/ZoomView.h"
 #include "publish/controlbar/BarSizing.h"
+#include "sound/WavFile.h"
 #include "swf/SwfMovie.h"
 #include "swf/SwfShapeObject.h"
 #include "swf/SwfTagStream.h"
@@ -517,7 +518,12 @@ TEST_F(PublishRulesTest, ASoundThatWouldCrossTheSegmentLimitStartsANewSegment) {
         rec.Fill(0, 0, 31, 23, 0x996633);
         CFrameInfo& next = rec.Capture(0, 0, 31, 23, 100);
         if (sound) {
-            next.m_pszSound = "narration.wav";
+            // The sound is there; its length in the frame record is what the rule reads.
+            CWavWriter wav;
+            ASSERT_TRUE(wav.Open(m_Dir.File("narration.wav"), SWavFormat::Pcm(11025, 1, 16)));
+            ASSERT_TRUE(wav.Write(std::vector<uint8_t>(22050, 0)));
+            ASSERT_TRUE(wav.Finish());
+            next.m_pszSound = m_Dir.File("narration.wav");
             next.m_bPlaySound = 1;
             next.m_bSingleFrameSound = 1;
             next.m_nSoundDuration = 30000;  // 3,000 movie frames
