@@ -26,7 +26,7 @@ PACKAGES=(
   # the desktop's default-application lookup that opens pictures in an outside editor
   xdg-utils file
   # upload of published files, its password store, and the servers its tests start
-  libcurl4-openssl-dev libssl-dev libsecret-1-dev vsftpd openssh-server gnome-keyring dbus
+  libcurl4-openssl-dev libssl-dev libsecret-1-dev vsftpd openssh-server gnome-keyring dbus dbus-daemon
   # the outside judge of decoded sound
   libsox-fmt-all
   # a window manager for the active-window tests
