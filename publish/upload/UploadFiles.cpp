@@ -1,7 +1,5 @@
 #include "publish/upload/UploadFiles.h"
 
-#include <algorithm>
-
 #include "publish/package/PublishedPage.h"
 #include "publish/package/ScormPackage.h"
 #include "publish/upload/UploadTarget.h"
@@ -23,53 +21,25 @@ bool Add(std::vector<SUploadFile>& list, const fs::path& local, const std::strin
     return true;
 }
 
-// Every file below `folder`, in name order, under `prefix`/ on the server. Links are not
-// followed, so nothing outside the published folder goes up.
-void AddFolder(std::vector<SUploadFile>& list, const fs::path& folder, const std::string& prefix) {
-    std::error_code ec;
-    std::vector<fs::path> found;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec) && !it->is_symlink(ec)) {
-            found.push_back(it->path());
-        }
-    }
-    std::sort(found.begin(), found.end());
-    for (const fs::path& p : found) {
-        Add(list, p, prefix + "/" + fs::relative(p, folder, ec).generic_string());
-    }
-}
-
-std::string BaseOf(std::string outBase) {
-    for (const char* ext : {".htm", ".swf"}) {
-        if (outBase.size() > 4 && outBase.ends_with(ext)) {
-            outBase.resize(outBase.size() - 4);
-        }
-    }
-    return outBase;
-}
-
 }  // namespace
 
 std::vector<SUploadFile> PublishedUploadFiles(const std::string& outBase, std::uint32_t files,
                                               std::string& why) {
-    const fs::path base(BaseOf(outBase));
-    const std::string name = base.filename().string();
-    const fs::path folder = base.parent_path().empty() ? fs::path(".") : base.parent_path();
-    std::vector<SUploadFile> list;
-
-    const auto page = FindPublishedPage(base.string());
+    const auto page = FindPublishedPage(outBase);
     if (!page) {
-        why = "no published page for " + base.string() + " (publish the project first)";
+        why = "no published page for " + outBase + " (publish the project first)";
         return {};
     }
-    if (!Add(list, page->folder / page->strPage, page->strPage) ||
-        !Add(list, page->folder / (name + ".swf"), name + ".swf")) {
-        why = "the published movie " + (page->folder / (name + ".swf")).string() + " is missing";
-        return {};
-    }
-    std::error_code ec;
-    if (fs::is_directory(page->folder / "ruffle", ec)) {
-        AddFolder(list, page->folder / "ruffle", "ruffle");
+    const std::string name = fs::path(page->strPage).stem().string();
+    const fs::path parent = fs::path(outBase).parent_path();
+    const fs::path folder = parent.empty() ? fs::path(".") : parent;
+    std::vector<SUploadFile> list;
+    // The set a browser is shown: page, movie, web player and the hotspot movies it loads.
+    for (const std::string& file : page->files) {
+        if (!Add(list, page->folder / file, file)) {
+            why = "the published file " + (page->folder / file).string() + " is missing";
+            return {};
+        }
     }
 
     struct SChoice {
@@ -94,7 +64,7 @@ std::vector<SUploadFile> PublishedUploadFiles(const std::string& outBase, std::u
             any = Add(list, folder / (name + ext), name + ext) || any;
         }
         if (!any) {
-            why = "no exported video of " + base.string() + " was found";
+            why = "no exported video of " + (folder / name).string() + " was found";
             return {};
         }
     }
