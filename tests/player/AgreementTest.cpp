@@ -140,15 +140,18 @@ TEST(PlayerAgreement, BarClicksGiveTheSameFrame) {
     const std::string plain = dir.File("own-plain.png");
     ASSERT_EQ(RunTo({QUILLO_CLI, "play", movie, "--frame", "10", "--png", plain}, log), 0)
         << ReadText(log);
-    // The example's bar at 10 frames per second: pause at the left, next at the right.
+    // The example's bar at 10 frames per second: pause at the left, next at the right. Both
+    // players get the click inside frame 6, clear of the early frames where the bar's play
+    // button turns into the pause button: a press and release that straddle that change land on
+    // two different buttons and do nothing.
     for (const std::string button : {"68,211", "304,211"}) {
         SCOPED_TRACE(button);
         const SJudgeRun rendered =
-            CSwfJudges::Render(movie, dir.File("ruffle-" + button), "1.05", {button + "@0.35"});
+            CSwfJudges::Render(movie, dir.File("ruffle-" + button), "1.05", {button + "@0.55"});
         ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
         const std::string own = dir.File("own-" + button + ".png");
         ASSERT_EQ(RunTo({QUILLO_CLI, "play", movie, "--frame", "10", "--png", own, "--click",
-                         button + "@3"},
+                         button + "@6"},
                         log),
                   0)
             << ReadText(log);

@@ -25,7 +25,9 @@
 #include "platform/ScriptedPrompter.h"
 #include "project/file/ProjectFile.h"
 #include "project/model/DemoProject.h"
+#include "project/model/FrameInfo.h"
 #include "project/stream/FrameCompositor.h"
+#include "publish/CursorStep.h"
 #include "tests/publish/MovieRebuild.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScenePlayer.h"
@@ -108,15 +110,24 @@ public:
         }
     }
 
+    // A frame that changes nothing but the cursor and is over within its movie frame shares that
+    // movie frame with the next one, which the movie then shows; the cursor is not in the movie,
+    // so such a frame's picture is its predecessor's.
     void Time(uint32_t firstMovieFrame, double fps) {
+        const auto due = [&](int64_t hundredths) {
+            return int64_t(firstMovieFrame) + int64_t(std::floor(double(hundredths) * fps / 100));
+        };
         int64_t sum = 0;  // 1/100 s
-        int64_t last = -1;
-        for (uint32_t i = 0; i < m_project.FrameCount(); ++i) {
-            const int64_t at =
-                std::max(last + 1, int64_t(firstMovieFrame) + int64_t(std::floor(sum * fps / 100)));
+        int64_t next = 0;
+        const uint32_t count = m_project.FrameCount();
+        for (uint32_t i = 0; i < count; ++i) {
+            const CFrameInfo& frame = *m_project.FrameAt(i);
+            const int64_t at = std::max(next, due(sum));
             m_starts.push_back(uint32_t(at));
-            last = at;
-            sum += m_project.FrameAt(i)->m_nDuration;
+            sum += frame.m_nDuration;
+            const bool folded = i > 0 && i + 1 < count && CCursorStep::ChangesOnlyCursor(frame) &&
+                                due(sum) <= at && SamePictureAsPrevious(i);
+            next = folded ? at : at + 1;
         }
     }
     bool AllTimed() const {
@@ -139,6 +150,11 @@ public:
     CDemoProject& Project() { return m_project; }
 
 private:
+    bool SamePictureAsPrevious(uint32_t index) {
+        const std::vector<uint32_t> previous = Picture(index - 1);
+        return Picture(index) == previous;
+    }
+
     CDemoProject m_project;
     CScriptedPrompter m_prompter;
     std::unique_ptr<CProjectFile> m_pFile;
@@ -207,9 +223,9 @@ void KeepPictures(const std::string& name, const SRebuiltPicture& movie,
 uint32_t CheckMovie(const std::string& project, const std::string& base,
                     const std::function<std::vector<uint32_t>(const CMovieRebuild&)>& which) {
     const std::string movie = g_recording->dir->File(base + ".swf");
-    const std::string published = RunQuillo(
-        {"publish", project, "-o", g_recording->dir->File(base), "--mouse", "off"},
-        "publish-" + base, 3000);
+    const std::string published =
+        RunQuillo({"publish", project, "-o", g_recording->dir->File(base), "--mouse", "off"},
+                  "publish-" + base, 3000);
     EXPECT_EQ(published, "");
     if (!published.empty()) {
         return 0;
