@@ -119,6 +119,7 @@ void CNarrationController::StopFrameRecording() {
     CDemoProject& project = m_window.Project();
     const int64_t nIndex = project.IndexOf(pFrame);
     if (nIndex < 0) {
+        m_recorder.Discard();
         return;
     }
     const fs::path projectPath(project.m_pszFileName);
@@ -128,6 +129,7 @@ void CNarrationController::StopFrameRecording() {
             .string();
     const auto target = AskTarget(suggested);
     if (!target) {
+        m_recorder.Discard();
         return;
     }
     std::string why;

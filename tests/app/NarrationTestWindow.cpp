@@ -1,7 +1,8 @@
 // The desktop program's narration against a private sound server and X server: the "Sound
 // recording settings..." dialog lists the server's recording devices and its level meter follows
 // the chosen one; "Record Sound" records the shown frame's sound as one undoable edit; a
-// screen recording with sound gives its narration to the first frame.
+// screen recording with sound gives its narration to the first frame; and a narration that is
+// thrown away leaves no temporary file behind.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -332,6 +333,41 @@ TEST_F(NarrationTestWindow, ScreenRecordingWithSoundGivesTheFirstFrameItsNarrati
         }
         EXPECT_NEAR(static_cast<double>(nFramesMs), static_cast<double>(nMs), 200.0);
     }
+}
+
+TEST_F(NarrationTestWindow, AFrameSoundNotSavedLeavesNoTemporaryFile) {
+    OpenProject(m_dir.File("cancelled.lumo"));
+    RecordFrameSound(1, 800, std::nullopt);
+    EXPECT_FALSE(Window().Project().FrameAt(1)->HasSound());
+    EXPECT_FALSE(Window().Modified());
+    EXPECT_TRUE(TempNarrations(TempDir()).empty());
+    // The next recording is stored as usual.
+    const std::string wav = m_dir.File("second.wav");
+    RecordFrameSound(1, 800, wav);
+    EXPECT_TRUE(Window().Project().FrameAt(1)->HasSound());
+    EXPECT_GT(SoundFileDurationMs(wav), 400);
+    EXPECT_TRUE(TempNarrations(TempDir()).empty());
+}
+
+TEST_F(NarrationTestWindow, AScreenRecordingThrownAwayTakesItsNarrationWithIt) {
+    m_pStartup->Settings().m_state.m_bRecordSound = 1;
+    m_stopAnswer = EStopAnswer::Exit;
+    // "Save before exit?" No: the recording is thrown away and the program closes.
+    m_prompter.QueueAnswer(EMsgAnswer::No);
+    CRecordingController& recording = Window().Recording();
+    m_keyboard.Press({kPause});
+    ASSERT_TRUE(Until([&] { return recording.Narration().Running(); })) << m_prompter.Transcript();
+    ASSERT_FALSE(TempNarrations(TempDir()).empty());
+    {
+        CToneFeeder tone(m_sound.InputFifo(), 800);
+        Settle(900);
+    }
+    m_keyboard.Press({kControl, kDelete});
+    ASSERT_TRUE(Until(
+        [&] { return recording.Recorder().Started() && !recording.Recorder().Running(); }, 10000))
+        << m_prompter.Transcript();
+    EXPECT_FALSE(recording.Narration().Recording());
+    EXPECT_TRUE(TempNarrations(TempDir()).empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/FakeSoundDevices.h"
@@ -116,6 +117,63 @@ TEST(NarrationRecorder, StoreMovesOrKeeps) {
     ASSERT_TRUE(info && info->bDirect);
     EXPECT_EQ(info->format.nSamplesPerSec, 11025u);
     EXPECT_TRUE(std::filesystem::exists(ProfileFileName(target)));
+}
+
+// The temporary file lives as long as the narration may still be wanted: thrown away or never
+// started, it goes; a recording cut off by the program's end stays for recovery.
+TEST(NarrationRecorder, TemporaryFileGoesWithANarrationThrownAway) {
+    struct SCase {
+        const char* name;
+        bool bDeviceWorks;
+        std::function<void(CNarrationRecorder&)> then;
+        bool bKept;
+    };
+    const SCase cases[] = {
+        {"discarded while recording", true, [](CNarrationRecorder& r) { r.Discard(); }, false},
+        {"discarded while paused", true,
+         [](CNarrationRecorder& r) {
+             r.Pause();
+             r.Discard();
+         },
+         false},
+        {"discarded once finished", true,
+         [](CNarrationRecorder& r) {
+             r.Finish();
+             r.Discard();
+         },
+         false},
+        {"the device does not start", false, [](CNarrationRecorder&) {}, false},
+        {"the recorder ends while recording", true, [](CNarrationRecorder&) {}, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        const std::string raw = dir.File("voice.raw");
+        WriteFileBytes(raw, std::vector<uint8_t>(11025 * 2, 0));
+        CFakeSoundDevices devices(20);
+        devices.AddDevice({{"mic", "Microphone"}, {}, c.bDeviceWorks ? raw : dir.File("gone"), ""});
+        CScriptedPrompter prompter;
+        const std::string temp = dir.File("temp");
+        std::filesystem::create_directory(temp);
+        {
+            CNarrationRecorder recorder(devices, prompter);
+            recorder.SetTempDir(temp);
+            EXPECT_EQ(recorder.Start(), c.bDeviceWorks);
+            if (c.bDeviceWorks) {
+                EXPECT_FALSE(std::filesystem::is_empty(temp));
+                std::this_thread::sleep_for(100ms);
+            } else {
+                ASSERT_EQ(prompter.Messages().size(), 1u);
+                EXPECT_EQ(prompter.Messages()[0].text, kNoRecordingDeviceText);
+            }
+            c.then(recorder);
+            if (!c.bKept) {
+                EXPECT_FALSE(recorder.Recording());
+                EXPECT_TRUE(recorder.TempFile().empty());
+            }
+        }
+        EXPECT_EQ(!std::filesystem::is_empty(temp), c.bKept);
+    }
 }
 
 TEST(NarrationRecorder, MovesAcrossFileSystems) {
