@@ -8,6 +8,7 @@
 
 #include "app/EditorController.h"
 #include "app/MainWindow.h"
+#include "app/SoundAnalysisProgress.h"
 #include "app/SoundLevelMeter.h"
 #include "app/SoundRecordingDialog.h"
 #include "project/file/ProjectFileSupport.h"
@@ -133,7 +134,8 @@ void CNarrationController::StopFrameRecording() {
         return;
     }
     std::string why;
-    const auto profile = m_recorder.Store(*target, nullptr, why);
+    CSoundAnalysisProgress progress(&m_window);
+    const auto profile = m_recorder.Store(*target, progress.Callback(), why);
     if (!profile) {
         m_window.Prompter().Warning("The sound could not be stored: " + why, "Quillo Warning");
         return;

@@ -21,6 +21,7 @@
 #include "app/OutsideEditController.h"
 #include "app/RecordingDialogs.h"
 #include "app/RecordingOptionsDialog.h"
+#include "app/SoundAnalysisProgress.h"
 #include "platform/Prompter.h"
 #include "project/file/ProjectFile.h"
 #include "project/model/FrameTiming.h"
@@ -346,7 +347,8 @@ void CRecordingController::EndForSessionEnd() {
 void CRecordingController::StoreNarration() {
     const std::string target = ScreenNarrationName(m_window.Project().m_pszFileName);
     std::string why;
-    const auto profile = m_narration.Store(target, nullptr, why);
+    CSoundAnalysisProgress progress(&m_window);
+    const auto profile = m_narration.Store(target, progress.Callback(), why);
     if (!profile) {
         m_window.Prompter().Warning("The narration could not be stored: " + why, "Quillo Warning");
         return;

@@ -1,8 +1,8 @@
 // The desktop program's narration against a private sound server and X server: the "Sound
 // recording settings..." dialog lists the server's recording devices and its level meter follows
 // the chosen one; "Record Sound" records the shown frame's sound as one undoable edit; a
-// screen recording with sound gives its narration to the first frame; and a narration that is
-// thrown away leaves no temporary file behind.
+// screen recording with sound gives its narration to the first frame; a narration thrown away
+// leaves no temporary file behind; and the analysis of a stored sound shows its progress.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -368,6 +369,63 @@ TEST_F(NarrationTestWindow, AScreenRecordingThrownAwayTakesItsNarrationWithIt) {
         << m_prompter.Transcript();
     EXPECT_FALSE(recording.Narration().Recording());
     EXPECT_TRUE(TempNarrations(TempDir()).empty());
+}
+
+// Storing a recorded sound shows "Analyzing sound file" while it is cleaned; its Cancel keeps the
+// sound without the cleaning, and without noise removal or normalisation no window shows.
+TEST_F(NarrationTestWindow, AnalysisShowsItsProgressAndCanBeCancelled) {
+    struct SCase {
+        const char* name;
+        bool bRemoveNoise;
+        bool bNormalize;
+        bool bCancel;
+        bool bWindow;
+        bool bCleaned;
+    };
+    const SCase cases[] = {
+        {"cleaned", true, true, false, true, true},
+        {"cancelled", true, true, true, true, false},
+        {"neither option", false, false, false, false, false},
+    };
+    OpenProject(m_dir.File("analysed.lumo"));
+    uint32_t nFrame = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SNarrationSettings settings = Narration().Settings();
+        settings.bRemoveNoise = c.bRemoveNoise;
+        settings.bNormalize = c.bNormalize;
+        Narration().SetSettings(settings);
+        bool bSeen = false;
+        std::string title;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* pDialog = Window().findChild<QProgressDialog*>("soundAnalysisProgress");
+            if (pDialog == nullptr || !pDialog->isVisible()) {
+                return;
+            }
+            bSeen = true;
+            title = pDialog->windowTitle().toStdString();
+            if (c.bCancel) {
+                pDialog->cancel();
+            }
+        });
+        watch.start(0);
+        const std::string wav = m_dir.File(std::string(c.name) + ".wav");
+        RecordFrameSound(nFrame, 1200, wav);
+        watch.stop();
+        EXPECT_EQ(bSeen, c.bWindow);
+        if (c.bWindow) {
+            EXPECT_EQ(title, "Analyzing sound file");
+        }
+        const CFrameInfo* pFrame = Window().Project().FrameAt(nFrame);
+        ASSERT_TRUE(pFrame->HasSound());
+        EXPECT_EQ(*pFrame->m_pszSound, wav);
+        EXPECT_GT(SoundFileDurationMs(wav), 800);
+        EXPECT_EQ(fs::exists(m_dir.File(std::string(c.name) + "_denoise.wav")), c.bCleaned);
+        EXPECT_EQ(pFrame->m_nSoundParamB > 0, c.bCleaned) << pFrame->m_nSoundParamB;
+        EXPECT_TRUE(TempNarrations(TempDir()).empty());
+        ++nFrame;
+    }
 }
 
 }  // namespace
