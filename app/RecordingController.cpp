@@ -22,6 +22,7 @@
 #include "app/RecordingDialogs.h"
 #include "app/RecordingOptionsDialog.h"
 #include "app/SoundAnalysisProgress.h"
+#include "app/SoundMonitor.h"
 #include "platform/Prompter.h"
 #include "project/file/ProjectFile.h"
 #include "project/model/FrameTiming.h"
@@ -71,6 +72,7 @@ CRecordingController::CRecordingController(CMainWindow& window)
     m_captureTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_captureTimer, &QTimer::timeout, this, [this] { m_grabber.OnCaptureTick(false); });
     connect(&m_tray, &CQtTray::clicked, this, [this] { OnCommand(kUserStop); });
+    connect(&m_monitorTimer, &QTimer::timeout, this, &CRecordingController::UpdateSoundMonitor);
 }
 
 CRecordingController::~CRecordingController() {
@@ -188,6 +190,7 @@ void CRecordingController::PrepareRecording(SRecorderSetup& setup) {
     m_narration.SetSettings(
         WithRecordFormat(m_narration.Settings(), m_window.Settings().m_settings));
     m_narration.SetTempDir(setup.tempDir);
+    m_monitorTimer.start(100);
     // The first grab takes its rectangle from the choice: the monitor, or the frame window.
     m_grabber.SetCaptureRect({});
     m_grabber.SetCaptureArea(choice, pFrame);
@@ -356,6 +359,20 @@ void CRecordingController::StoreNarration() {
     GiveFirstFrameNarration(m_window.Project(), target, *profile);
     UpdateStartTimes(m_window.Project());
     m_window.File().Save();
+}
+
+void CRecordingController::UpdateSoundMonitor() {
+    const bool bShow =
+        m_recorder.Running() && m_narration.Recording() && m_narration.Settings().bShowMonitor;
+    if (bShow && !m_pMonitor) {
+        m_pMonitor = std::make_unique<CSoundMonitor>([this] { return m_narration.Level(); });
+        m_pMonitor->show();
+    } else if (!bShow) {
+        m_pMonitor.reset();
+    }
+    if (m_recorder.Started() && !m_recorder.Running()) {
+        m_monitorTimer.stop();
+    }
 }
 
 void CRecordingController::RoundRecordedDurations(bool bNarration) {

@@ -2,7 +2,8 @@
 // recording settings..." dialog lists the server's recording devices and its level meter follows
 // the chosen one; "Record Sound" records the shown frame's sound as one undoable edit; a
 // screen recording with sound gives its narration to the first frame; a narration thrown away
-// leaves no temporary file behind; and the analysis of a stored sound shows its progress.
+// leaves no temporary file behind; the analysis of a stored sound shows its progress; and the
+// sound monitor shows the narration's level while the screen records.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -31,6 +32,7 @@
 #include "app/NarrationController.h"
 #include "app/RecordingController.h"
 #include "app/SoundLevelMeter.h"
+#include "app/SoundMonitor.h"
 #include "app/Startup.h"
 #include "platform/ScriptedPrompter.h"
 #include "project/file/ProjectFile.h"
@@ -302,6 +304,8 @@ TEST_F(NarrationTestWindow, ScreenRecordingWithSoundGivesTheFirstFrameItsNarrati
         drawer.Fill(40, 40, 60, 40, 0xE02020);
         drawer.Sync();
         Settle(1600);
+        // "Display sound monitor when recording" is off.
+        EXPECT_EQ(recording.SoundMonitor(), nullptr);
     }
     m_keyboard.Press({kControl, kDelete});
     ASSERT_TRUE(Until([&] { return Window().HasProject(); }, 15000)) << m_prompter.Transcript();
@@ -334,6 +338,36 @@ TEST_F(NarrationTestWindow, ScreenRecordingWithSoundGivesTheFirstFrameItsNarrati
         }
         EXPECT_NEAR(static_cast<double>(nFramesMs), static_cast<double>(nMs), 200.0);
     }
+}
+
+TEST_F(NarrationTestWindow, SoundMonitorShowsTheNarrationsLevelWhileTheScreenRecords) {
+    m_pStartup->Settings().m_state.m_bRecordSound = 1;
+    SNarrationSettings settings = Narration().Settings();
+    settings.bShowMonitor = true;
+    Narration().SetSettings(settings);
+    m_prompter.QueueFileName(m_dir.File("monitored.lumo"));
+    CRecordingController& recording = Window().Recording();
+    m_keyboard.Press({kPause});
+    ASSERT_TRUE(Until([&] { return recording.SoundMonitor() != nullptr; }))
+        << m_prompter.Transcript();
+    CSoundMonitor* pMonitor = recording.SoundMonitor();
+    // A window of its own, seen while the main window is out of the way.
+    EXPECT_TRUE(pMonitor->isWindow());
+    EXPECT_TRUE(pMonitor->isVisible());
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_EQ(pMonitor->Level(), 0);
+    {
+        CToneFeeder tone(m_sound.InputFifo(), 1500);
+        EXPECT_TRUE(Until([&] { return pMonitor->Level() > 40; }, 3000)) << pMonitor->Level();
+        if (const char* dir = std::getenv("QUILLO_SCREENSHOT_DIR")) {
+            pMonitor->grab().save(QString("%1/sound-monitor.png").arg(dir));
+        }
+        Settle(1600);
+    }
+    m_keyboard.Press({kControl, kDelete});
+    ASSERT_TRUE(Until([&] { return Window().HasProject(); }, 15000)) << m_prompter.Transcript();
+    EXPECT_EQ(recording.SoundMonitor(), nullptr);
+    EXPECT_TRUE(Window().Project().FirstFrame()->HasSound());
 }
 
 TEST_F(NarrationTestWindow, AFrameSoundNotSavedLeavesNoTemporaryFile) {
