@@ -76,6 +76,11 @@ CRecordingController::CRecordingController(CMainWindow& window)
 }
 
 CRecordingController::~CRecordingController() {
+    // A frame's sound still being recorded when the program goes is wanted by nobody: unlike a
+    // screen recording's narration, recovery has no capture to find it by.
+    if (m_pNarrationController->RecordingFrameSound()) {
+        m_narration.Discard();
+    }
     m_captureTimer.stop();
     m_grabber.Sampler().StopThread();
     m_keys.Unregister();

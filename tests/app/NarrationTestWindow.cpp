@@ -382,6 +382,12 @@ TEST_F(NarrationTestWindow, AFrameSoundNotSavedLeavesNoTemporaryFile) {
     EXPECT_TRUE(Window().Project().FrameAt(1)->HasSound());
     EXPECT_GT(SoundFileDurationMs(wav), 400);
     EXPECT_TRUE(TempNarrations(TempDir()).empty());
+    // Nor does one still recording when the program goes.
+    Action("recordSoundAction")->trigger();
+    ASSERT_TRUE(Window().Recording().NarrationCommands().RecordingFrameSound());
+    EXPECT_FALSE(TempNarrations(TempDir()).empty());
+    m_pWindow.reset();
+    EXPECT_TRUE(TempNarrations(TempDir()).empty());
 }
 
 TEST_F(NarrationTestWindow, AScreenRecordingThrownAwayTakesItsNarrationWithIt) {
