@@ -8,6 +8,7 @@
 
 #include "app/EditorController.h"
 #include "app/MainWindow.h"
+#include "app/SoundAnalysisProgress.h"
 #include "app/SoundLevelMeter.h"
 #include "app/SoundRecordingDialog.h"
 #include "project/file/ProjectFileSupport.h"
@@ -119,6 +120,7 @@ void CNarrationController::StopFrameRecording() {
     CDemoProject& project = m_window.Project();
     const int64_t nIndex = project.IndexOf(pFrame);
     if (nIndex < 0) {
+        m_recorder.Discard();
         return;
     }
     const fs::path projectPath(project.m_pszFileName);
@@ -128,10 +130,12 @@ void CNarrationController::StopFrameRecording() {
             .string();
     const auto target = AskTarget(suggested);
     if (!target) {
+        m_recorder.Discard();
         return;
     }
     std::string why;
-    const auto profile = m_recorder.Store(*target, nullptr, why);
+    CSoundAnalysisProgress progress(&m_window);
+    const auto profile = m_recorder.Store(*target, progress.Callback(), why);
     if (!profile) {
         m_window.Prompter().Warning("The sound could not be stored: " + why, "Quillo Warning");
         return;

@@ -21,6 +21,8 @@
 #include "app/OutsideEditController.h"
 #include "app/RecordingDialogs.h"
 #include "app/RecordingOptionsDialog.h"
+#include "app/SoundAnalysisProgress.h"
+#include "app/SoundMonitor.h"
 #include "platform/Prompter.h"
 #include "project/file/ProjectFile.h"
 #include "project/model/FrameTiming.h"
@@ -70,9 +72,15 @@ CRecordingController::CRecordingController(CMainWindow& window)
     m_captureTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_captureTimer, &QTimer::timeout, this, [this] { m_grabber.OnCaptureTick(false); });
     connect(&m_tray, &CQtTray::clicked, this, [this] { OnCommand(kUserStop); });
+    connect(&m_monitorTimer, &QTimer::timeout, this, &CRecordingController::UpdateSoundMonitor);
 }
 
 CRecordingController::~CRecordingController() {
+    // A frame's sound still being recorded when the program goes is wanted by nobody: unlike a
+    // screen recording's narration, recovery has no capture to find it by.
+    if (m_pNarrationController->RecordingFrameSound()) {
+        m_narration.Discard();
+    }
     m_captureTimer.stop();
     m_grabber.Sampler().StopThread();
     m_keys.Unregister();
@@ -187,6 +195,7 @@ void CRecordingController::PrepareRecording(SRecorderSetup& setup) {
     m_narration.SetSettings(
         WithRecordFormat(m_narration.Settings(), m_window.Settings().m_settings));
     m_narration.SetTempDir(setup.tempDir);
+    m_monitorTimer.start(100);
     // The first grab takes its rectangle from the choice: the monitor, or the frame window.
     m_grabber.SetCaptureRect({});
     m_grabber.SetCaptureArea(choice, pFrame);
@@ -346,7 +355,8 @@ void CRecordingController::EndForSessionEnd() {
 void CRecordingController::StoreNarration() {
     const std::string target = ScreenNarrationName(m_window.Project().m_pszFileName);
     std::string why;
-    const auto profile = m_narration.Store(target, nullptr, why);
+    CSoundAnalysisProgress progress(&m_window);
+    const auto profile = m_narration.Store(target, progress.Callback(), why);
     if (!profile) {
         m_window.Prompter().Warning("The narration could not be stored: " + why, "Quillo Warning");
         return;
@@ -354,6 +364,20 @@ void CRecordingController::StoreNarration() {
     GiveFirstFrameNarration(m_window.Project(), target, *profile);
     UpdateStartTimes(m_window.Project());
     m_window.File().Save();
+}
+
+void CRecordingController::UpdateSoundMonitor() {
+    const bool bShow =
+        m_recorder.Running() && m_narration.Recording() && m_narration.Settings().bShowMonitor;
+    if (bShow && !m_pMonitor) {
+        m_pMonitor = std::make_unique<CSoundMonitor>([this] { return m_narration.Level(); });
+        m_pMonitor->show();
+    } else if (!bShow) {
+        m_pMonitor.reset();
+    }
+    if (m_recorder.Started() && !m_recorder.Running()) {
+        m_monitorTimer.stop();
+    }
 }
 
 void CRecordingController::RoundRecordedDurations(bool bNarration) {

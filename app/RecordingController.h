@@ -27,6 +27,7 @@
 
 class CMainWindow;
 class CNarrationController;
+class CSoundMonitor;
 class QMenuBar;
 
 class CRecordingController : public QObject, public IRecorderWindow {
@@ -76,6 +77,8 @@ public:
 
     // Beeps so far, for tests that press keys that only beep.
     int Beeps() const { return m_nBeeps; }
+    // The sound monitor while it is shown.
+    CSoundMonitor* SoundMonitor() const { return m_pMonitor.get(); }
 
 private:
     // The recording just saved and opened: its durations rounded and the file saved again.
@@ -84,6 +87,8 @@ private:
     void StoreNarration();
     void OnCommand(int code);
     void EditOptions();
+    // Shows the sound monitor while a recording records narration with the option on.
+    void UpdateSoundMonitor();
 
     CMainWindow& m_window;
     CX11Display m_display;
@@ -106,6 +111,8 @@ private:
     CCommandSocket m_socket;
     std::unique_ptr<QSocketNotifier> m_pSocketNotifier;
     QTimer m_captureTimer;
+    QTimer m_monitorTimer;
+    std::unique_ptr<CSoundMonitor> m_pMonitor;
     CNarrationController* m_pNarrationController = nullptr;
     int m_nBeeps = 0;
 };

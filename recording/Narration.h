@@ -20,6 +20,8 @@ public:
     virtual void CheckDevice() = 0;
     // The recording ended: the narration's file is finished.
     virtual void Finish() = 0;
+    // The recording was thrown away: the narration ends and its file is deleted.
+    virtual void Discard() = 0;
 };
 
 class CNoNarration : public INarration {
@@ -32,4 +34,5 @@ public:
     void Resume() override {}
     void CheckDevice() override {}
     void Finish() override {}
+    void Discard() override {}
 };

@@ -401,6 +401,7 @@ void CRecorder::Discard() {
         m_setup.pFrame->HideFrame();
     }
     m_pGrabber->Stream().Discard();
+    m_narration.Discard();
     m_window.SaveSettings();
 }
 

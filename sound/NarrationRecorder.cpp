@@ -301,6 +301,14 @@ void CNarrationRecorder::Finish() {
     m_pFile = nullptr;
 }
 
+void CNarrationRecorder::Discard() {
+    Finish();
+    if (!m_tempPath.empty()) {
+        ::unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+}
+
 std::optional<SSoundProfile> StoreNarrationFile(const std::string& wav, const std::string& target,
                                                 const SAnalysisOptions& options,
                                                 const AnalysisProgressFn& progress,

@@ -88,6 +88,7 @@ public:
     void Resume() override;
     void CheckDevice() override;
     void Finish() override;
+    void Discard() override;
 
     // Starts paused; a single-frame recording starts it with its preview.
     bool StartPaused();

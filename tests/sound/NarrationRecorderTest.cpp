@@ -6,12 +6,17 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/FakeSoundDevices.h"
 #include "platform/PulseSoundDevices.h"
 #include "platform/ScriptedPrompter.h"
 #include "sound/NarrationRecorder.h"
+#include "sound/SoundFile.h"
 #include "sound/SoundPath.h"
 #include "sound/WavFile.h"
 #include "tests/sound/SoundTestSupport.h"
@@ -116,6 +121,63 @@ TEST(NarrationRecorder, StoreMovesOrKeeps) {
     ASSERT_TRUE(info && info->bDirect);
     EXPECT_EQ(info->format.nSamplesPerSec, 11025u);
     EXPECT_TRUE(std::filesystem::exists(ProfileFileName(target)));
+}
+
+// The temporary file lives as long as the narration may still be wanted: thrown away or never
+// started, it goes; a recording cut off by the program's end stays for recovery.
+TEST(NarrationRecorder, TemporaryFileGoesWithANarrationThrownAway) {
+    struct SCase {
+        const char* name;
+        bool bDeviceWorks;
+        std::function<void(CNarrationRecorder&)> then;
+        bool bKept;
+    };
+    const SCase cases[] = {
+        {"discarded while recording", true, [](CNarrationRecorder& r) { r.Discard(); }, false},
+        {"discarded while paused", true,
+         [](CNarrationRecorder& r) {
+             r.Pause();
+             r.Discard();
+         },
+         false},
+        {"discarded once finished", true,
+         [](CNarrationRecorder& r) {
+             r.Finish();
+             r.Discard();
+         },
+         false},
+        {"the device does not start", false, [](CNarrationRecorder&) {}, false},
+        {"the recorder ends while recording", true, [](CNarrationRecorder&) {}, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        const std::string raw = dir.File("voice.raw");
+        WriteFileBytes(raw, std::vector<uint8_t>(11025 * 2, 0));
+        CFakeSoundDevices devices(20);
+        devices.AddDevice({{"mic", "Microphone"}, {}, c.bDeviceWorks ? raw : dir.File("gone"), ""});
+        CScriptedPrompter prompter;
+        const std::string temp = dir.File("temp");
+        std::filesystem::create_directory(temp);
+        {
+            CNarrationRecorder recorder(devices, prompter);
+            recorder.SetTempDir(temp);
+            EXPECT_EQ(recorder.Start(), c.bDeviceWorks);
+            if (c.bDeviceWorks) {
+                EXPECT_FALSE(std::filesystem::is_empty(temp));
+                std::this_thread::sleep_for(100ms);
+            } else {
+                ASSERT_EQ(prompter.Messages().size(), 1u);
+                EXPECT_EQ(prompter.Messages()[0].text, kNoRecordingDeviceText);
+            }
+            c.then(recorder);
+            if (!c.bKept) {
+                EXPECT_FALSE(recorder.Recording());
+                EXPECT_TRUE(recorder.TempFile().empty());
+            }
+        }
+        EXPECT_EQ(!std::filesystem::is_empty(temp), c.bKept);
+    }
 }
 
 TEST(NarrationRecorder, MovesAcrossFileSystems) {
@@ -239,4 +301,80 @@ TEST_F(NarrationOnServer, SourceGoneKeepsWhatWasRecorded) {
     EXPECT_EQ(m_prompter.Messages()[0].text, kDeviceLostText);
     EXPECT_TRUE(m_recorder.Interrupted());
     EXPECT_NEAR(Seconds(FinishedFile()), 1.0, 0.2);
+}
+
+// A narration in a chosen format records that format: the header says it, the samples of every
+// channel carry the tone (8-bit ones unsigned around 128), and it is stored and analysed as it is.
+TEST_F(NarrationOnServer, EveryRecordingFormatRecordsAndStores) {
+    struct SCase {
+        int nRate;
+        int nChannels;
+        int nBits;
+    };
+    const SCase cases[] = {{22050, 2, 16}, {44100, 2, 16}, {11025, 1, 8}, {22050, 2, 8}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nRate) + " Hz, " + std::to_string(c.nChannels) +
+                     " channels, " + std::to_string(c.nBits) + " bits");
+        SNarrationSettings settings = m_recorder.Settings();
+        settings.bAutoDetect = false;
+        settings.nFrequency = c.nRate;
+        settings.nChannels = c.nChannels;
+        settings.nBits = c.nBits;
+        m_recorder.SetSettings(settings);
+        {
+            CToneFeeder feeder(m_server.InputFifo(), 1500);
+            ASSERT_TRUE(m_recorder.Start()) << m_prompter.Transcript();
+            std::this_thread::sleep_for(1500ms);
+        }
+        EXPECT_GT(m_recorder.Level(), 20);
+        m_recorder.Finish();
+        const auto bytes = ReadFileBytes(m_recorder.TempFile());
+        ASSERT_GT(bytes.size(), kWavHeaderSize);
+        const uint32_t n = static_cast<uint32_t>(bytes.size() - kWavHeaderSize);
+        const uint32_t nFrameBytes = static_cast<uint32_t>(c.nChannels * c.nBits / 8);
+        EXPECT_EQ(Le32(bytes, 4), n + 36);
+        EXPECT_EQ(Le32(bytes, 40), n);
+        EXPECT_EQ(n % nFrameBytes, 0u);
+        EXPECT_EQ(bytes[22], c.nChannels);
+        EXPECT_EQ(Le32(bytes, 24), static_cast<uint32_t>(c.nRate));
+        EXPECT_EQ(Le32(bytes, 28), static_cast<uint32_t>(c.nRate) * nFrameBytes);
+        EXPECT_EQ(bytes[32], nFrameBytes);
+        EXPECT_EQ(bytes[34], c.nBits);
+        EXPECT_NEAR(static_cast<double>(n) / nFrameBytes / c.nRate, 1.5, 0.2);
+
+        // The tone's amplitude of 8000 in 16 bits is 31 in 8 bits.
+        const std::span<const uint8_t> data(bytes.data() + kWavHeaderSize, n);
+        std::vector<int> peaks(static_cast<size_t>(c.nChannels), 0);
+        const std::vector<int16_t> samples16 =
+            c.nBits == 16 ? AsSamples16(data) : std::vector<int16_t>();
+        const size_t nSamples = c.nBits == 16 ? samples16.size() : data.size();
+        for (size_t i = 0; i < nSamples; ++i) {
+            const int s = c.nBits == 16 ? samples16[i] : data[i] - 128;
+            int& peak = peaks[i % static_cast<size_t>(c.nChannels)];
+            peak = std::max(peak, std::abs(s));
+        }
+        for (const int peak : peaks) {
+            if (c.nBits == 16) {
+                EXPECT_GT(peak, 6000);
+                EXPECT_LT(peak, 10000);
+            } else {
+                EXPECT_GT(peak, 23);
+                EXPECT_LT(peak, 40);
+            }
+        }
+
+        std::string why;
+        const std::string target =
+            m_dir.File("take " + std::to_string(c.nRate) + "-" + std::to_string(c.nBits) + ".wav");
+        const auto profile = m_recorder.Store(target, nullptr, why);
+        ASSERT_TRUE(profile) << why;
+        EXPECT_EQ(profile->nBlend, 256);
+        const auto info = ReadWavInfoFromFile(target);
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(info->format.nSamplesPerSec, static_cast<uint32_t>(c.nRate));
+        EXPECT_EQ(info->format.nChannels, c.nChannels);
+        EXPECT_EQ(info->format.nBitsPerSample, c.nBits);
+        EXPECT_NEAR(static_cast<double>(SoundFileDurationMs(target)), 1500.0, 200.0);
+        EXPECT_TRUE(std::filesystem::exists(ProfileFileName(target)));
+    }
 }
