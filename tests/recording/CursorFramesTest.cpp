@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -100,6 +101,31 @@ TEST_P(CursorRestTest, TheFrameOfAPlaceLastsAsLongAsTheCursorRestsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MouseRates, CursorRestTest, ::testing::Values(20, 10));
+
+// Samples ten milliseconds apart make frames of a hundredth each: a glide takes no longer in the
+// project than it did on the screen.
+TEST_F(CursorFramesTest, AGlideSampledEveryHundredthLastsAsLongAsItDid) {
+    CRecordingOptions o = MouseOn();
+    o.m_nMouseFps = 100;
+    m_cursor.MoveTo(25, 25);
+    Start(o);
+    Tick(200);
+    const uint32_t start = m_clock.NowMs();
+    for (int i = 1; i <= 150; ++i) {
+        m_cursor.MoveTo(25 + i / 2, 25 + i % 2);
+        m_clock.Advance(10);
+        {
+            std::lock_guard lock(m_grabber->Sampler().Lock());
+            m_grabber->Sampler().TakeCursorSample();
+        }
+        if (i % 10 == 0) {
+            Tick(0);
+        }
+    }
+    FinalTick(10);
+    EXPECT_GT(Frames().size(), 100u);
+    EXPECT_NEAR(static_cast<double>(TotalDuration()), (m_clock.NowMs() - start) / 10.0, 3.0);
+}
 
 TEST_F(CursorFramesTest, EachCursorShapeHasOneTableEntry) {
     Start(MouseOn());
