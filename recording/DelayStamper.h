@@ -11,6 +11,8 @@ public:
     void Restart(uint32_t nowMs);
     // The delay from the last stamp to `tMs`, at least 1.
     uint32_t Take(uint32_t tMs);
+    // The whole hundredths up to `tMs` not handed out yet; 0 when none are.
+    uint32_t Due(uint32_t tMs) const;
 
     int64_t SegmentSum() const { return m_nSum; }
     int64_t EarlierSum() const { return m_nEarlierSum; }

@@ -405,7 +405,15 @@ void CScreenGrabber::HandleCursorFrames(bool changed, bool& handled) {
         if (i + 1 == samples.size() && changed) {
             break;  // the screen frame of this tick carries the newest sample
         }
-        if (Before(m_nLastFrameTime, samples[i].time) || (i == 0 && firstStartsFrame)) {
+        const bool later = Before(m_nLastFrameTime, samples[i].time);
+        if (later || (i == 0 && firstStartsFrame)) {
+            // The frame shown until now lasts up to the last hundredth before this sample, which
+            // begins a frame of its own: a cursor that rests somewhere is credited to the frame
+            // that shows it there. Samples closer than that leave the time to the new frame, so
+            // no frame is given a hundredth it did not last.
+            if (later && m_stamper.Due(samples[i].time) > 1) {
+                WriteDelay(samples[i].time - 10);
+            }
             m_stream.AppendCapturedFrame(FrameContext());
             m_cursorRecorder.WriteCursorRecord(m_cursorState, TakeDelayStamp(samples[i].time),
                                                m_Previous.data(), m_rcCapture.width,

@@ -192,6 +192,10 @@ void BM_PublishSixtySeconds(benchmark::State& state) {
     double bytes = 0;
     for (auto _ : state) {
         publisher.CreateMovie(out);
+        if (!publisher.Results().strError.empty()) {
+            state.SkipWithError(publisher.Results().strError.c_str());
+            break;
+        }
         movieSeconds = double(publisher.Results().nFrameCount) / publisher.Settings().m_nFrameRate;
         bytes = double(std::filesystem::file_size(out + ".swf"));
     }

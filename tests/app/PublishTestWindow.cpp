@@ -3,15 +3,20 @@
 // with a talk bubble and a hotspot, and "&Show Demo" hands the served page to the browser;
 // "&Stop Create" cancels a long publish while a second create and closing are refused; the
 // options dialog shows every page, stores what it changed where `quillo publish` reads it and
-// publishes, and its scheme page adds, refuses and deletes schemes over a live bar preview.
+// publishes, and its scheme page adds, refuses and deletes schemes over a live bar preview; its
+// mouse options draw the halo and shadow under the recorded cursor in the editor's picture and
+// reach the movie.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -20,7 +25,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -32,7 +39,11 @@
 #include "app/PublishProgress.h"
 #include "app/SchemePage.h"
 #include "platform/ScriptedPrompter.h"
+#include "project/file/ProjectFile.h"
+#include "project/model/CursorImage.h"
 #include "project/model/DemoProject.h"
+#include "project/stream/CaptureStream.h"
+#include "project/stream/CursorLook.h"
 #include "settings/SettingsFiles.h"
 #include "tests/app/TestStartup.h"
 #include "tests/app/WindowTestInput.h"
@@ -46,6 +57,7 @@
 #include "tests/support/WindowManager.h"
 #include "tests/support/XTestInput.h"
 #include "tests/support/XvfbServer.h"
+#include "tests/swf/SwfJudges.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +65,72 @@ namespace {
 
 using namespace keysym;
 using namespace testkeys;
+
+// The recorded cursor of MakeCursorProject: an 8 x 8 black square in a 16 x 16 table picture,
+// its hot spot at the top left, resting at (kCursorX, kCursorY) on the light window.
+constexpr int kCursorX = 150;
+constexpr int kCursorY = 130;
+constexpr uint32_t kCursorHandle = 0x51;
+
+// Three frames with the cursor at rest: the first plain, the second with a click, the third
+// with the cursor hidden (a hidden cursor's activity).
+bool MakeCursorProject(const std::string& tempDir, const std::string& fileName) {
+    CDemoProject project;
+    CCaptureStream stream;
+    if (!stream.Begin(project, tempDir, 320, 200, false)) {
+        return false;
+    }
+    CCursorImage arrow;
+    arrow.m_hCursor = kCursorHandle;
+    arrow.m_pPixels.assign(16 * 16, kCursorPixelTransparent);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            arrow.m_pPixels[size_t(y) * 16 + x] = 0x000000;
+        }
+    }
+    project.m_CursorImages.m_bPresent = true;
+    project.m_CursorImages.m_nWidth = 16;
+    project.m_CursorImages.m_nHeight = 16;
+    project.m_CursorImages.Add(arrow);
+
+    const STestProjectPicture blank = [] {
+        STestProjectPicture b;
+        b.pixels.assign(static_cast<size_t>(b.nWidth) * b.nHeight, 0);
+        return b;
+    }();
+    const STestProjectPicture desktop = Desktop(-1);
+    STestProjectPicture withCursor = desktop;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            withCursor.At(kCursorX + x, kCursorY + y) = 0;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        CFrameInfo& frame = stream.AppendCapturedFrame();
+        if (i == 0) {
+            stream.WriteRect(0, 0, 319, 199, blank.pixels.data(), 320, kRecordOldPixels);
+            stream.WriteRect(0, 0, 319, 199, desktop.pixels.data(), 320, kRecordNewPixels);
+            frame.m_bKeyFrame = 1;
+        }
+        frame.m_hCursor = kCursorHandle;
+        frame.m_nCursorX = kCursorX;
+        frame.m_nCursorY = kCursorY;
+        frame.m_nCursorEndX = kCursorX;
+        frame.m_nCursorEndY = kCursorY;
+        frame.m_bClickDown = i == 1 ? 1 : 0;
+        frame.m_bClickUp = i == 1 ? 1 : 0;
+        frame.m_bCursorNotShown = i == 2 ? 1 : 0;
+        stream.WriteRect(kCursorX, kCursorY, kCursorX + 15, kCursorY + 15, withCursor.pixels.data(),
+                         320, kRecordCursor, 100, true);
+    }
+    SCaptureFiles files;
+    if (!stream.Stop(files)) {
+        return false;
+    }
+    CScriptedPrompter prompter;
+    CProjectFile file(project, prompter);
+    return file.SaveNewRecording(files, fileName);
+}
 
 class PublishTestWindow : public ::testing::Test {
 protected:
@@ -129,6 +207,11 @@ protected:
     void Click(QWidget* pWidget) {
         ASSERT_NE(pWidget, nullptr);
         ClickAt(pWidget->mapToGlobal(pWidget->rect().center()));
+    }
+    // A check box of a form row is as wide as the row; only its box and text take the click.
+    void ClickBox(QCheckBox* pBox) {
+        ASSERT_NE(pBox, nullptr);
+        ClickAt(pBox->mapToGlobal(QPoint(8, pBox->height() / 2)));
     }
     void ClickRow(QListWidget* pList, int row) {
         ASSERT_NE(pList, nullptr);
@@ -371,6 +454,181 @@ TEST_F(PublishTestWindow, TheOptionsDialogStoresItsPagesAndTheSchemePageKeepsUse
     fs::remove(m_dir.File("options.htm"));
     Quillo({"publish", project});
     EXPECT_NE(ReadAll(m_dir.File("options.htm")).find("border: 3px solid"), std::string::npos);
+}
+
+// The mouse options of the "Movie" page: off, the editor's picture shows the recorded cursor
+// alone; on, the halo in the chosen colour and the shadow lie under it as `quillo frame
+// --overlays` draws them, a hidden cursor shows its halo alone, and the published movie places
+// halo, shadow and a click ring of the chosen size; with the mouse not displayed the movie shows
+// none of them.
+TEST_F(PublishTestWindow, TheMouseOptionsDrawUnderTheCursorInThePictureAndReachTheMovie) {
+    const std::string project = m_dir.File("mouse #1.lumo");
+    ASSERT_TRUE(MakeCursorProject(m_dir.Path().string(), project));
+    CMainWindow& window = Open(project);
+    // Left of the square, where only the halo reaches; right of it, where the shadow falls.
+    const QPoint haloAt(kCursorX - 3, kCursorY + 4);
+    const QPoint shadowAt(kCursorX + 9, kCursorY + 4);
+    const QPoint insideAt(kCursorX + 3, kCursorY + 3);
+    const QColor background(0xF0, 0xF0, 0xF0);
+    auto pictureOf = [&](uint32_t frame) {
+        window.ShowFrame(frame);
+        Settle(50);
+        return window.Preview()->Picture();
+    };
+    const QImage plain = pictureOf(0);
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_EQ(plain.pixelColor(haloAt), background);
+    EXPECT_EQ(plain.pixelColor(shadowAt), background);
+    EXPECT_EQ(plain.pixelColor(insideAt), QColor(0, 0, 0));
+    // A hidden cursor shows nothing without "Show hidden activity".
+    EXPECT_EQ(pictureOf(2).pixelColor(insideAt), background);
+
+    auto openOptions = [&]() -> CPublishOptionsDialog& {
+        Press({kAlt, 'o'});
+        EXPECT_TRUE(Until([&] {
+            return window.Publish().OptionsDialog() != nullptr &&
+                   window.Publish().OptionsDialog()->isVisible();
+        }));
+        Settle(300);
+        return *window.Publish().OptionsDialog();
+    };
+    auto publishWith = [&](CPublishOptionsDialog& dialog) {
+        Click(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+        ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
+        ASSERT_TRUE(window.Publish().LastResults().strError.empty())
+            << window.Publish().LastResults().strError;
+    };
+
+    CPublishOptionsDialog& dialog = openOptions();
+    for (const char* name : {"highlightMouse", "mouseShadow", "hiddenActivity"}) {
+        auto* pBox = dialog.findChild<QCheckBox*>(name);
+        ASSERT_NE(pBox, nullptr) << name;
+        ASSERT_FALSE(pBox->isChecked()) << name;
+        ClickBox(pBox);
+        EXPECT_TRUE(pBox->isChecked()) << name;
+    }
+    ASSERT_TRUE(dialog.findChild<QCheckBox*>("displayMouse")->isChecked());
+    ASSERT_TRUE(dialog.findChild<QCheckBox*>("animatedClick")->isChecked());
+    Click(dialog.findChild<QSpinBox*>("clickSize"));
+    Press({kControl, 'a'});
+    Type("6");
+    // The colour, typed as its web name into the picker.
+    Click(dialog.findChild<QPushButton*>("clickColor"));
+    ASSERT_TRUE(Until([] {
+        return QApplication::activeModalWidget() != nullptr &&
+               QApplication::activeModalWidget()->objectName() == "colorPicker";
+    }));
+    QLineEdit* pWebName = nullptr;
+    for (QLineEdit* pEdit : QApplication::activeModalWidget()->findChildren<QLineEdit*>()) {
+        if (pEdit->isVisible() && pEdit->text().startsWith('#')) {
+            pWebName = pEdit;
+        }
+    }
+    ASSERT_NE(pWebName, nullptr);
+    // The digits after the "#" the field keeps.
+    Click(pWebName);
+    Press({kHome});
+    Press({kRight});
+    Press({kShift, kEnd});
+    Type("ff4000");
+    Shoot(*QApplication::activeModalWidget(), "options-mouse-color");
+    Press({kReturn});
+    ASSERT_TRUE(Until([] {
+        return QApplication::activeModalWidget() == nullptr ||
+               QApplication::activeModalWidget()->objectName() != "colorPicker";
+    }));
+    Shoot(dialog, "options-mouse");
+    publishWith(dialog);
+
+    const CSettingsBlock& stored = window.Project().m_Settings.m_block;
+    EXPECT_EQ(stored.m_bDisplayMouse, 1);
+    EXPECT_EQ(stored.m_bHighlightMouse, 1);
+    EXPECT_EQ(stored.m_bMouseShadow, 1);
+    EXPECT_EQ(stored.m_bShowHiddenActivity, 1);
+    EXPECT_EQ(stored.m_bAnimatedClick, 1);
+    EXPECT_EQ(stored.m_nClickSize, 6);
+    EXPECT_EQ(stored.m_crClick, 0x0040FF);
+
+    // The halo of orange red keeps the light red and takes away more blue than green; the black
+    // shadow takes away red too.
+    const QImage lit = pictureOf(0);
+    const QColor halo = lit.pixelColor(haloAt);
+    EXPECT_GE(halo.red(), 0xF0) << halo.name().toStdString();
+    EXPECT_LT(halo.green(), 0xF0 - 10) << halo.name().toStdString();
+    EXPECT_LT(halo.blue(), halo.green()) << halo.name().toStdString();
+    EXPECT_LT(lit.pixelColor(shadowAt).red(), 0xF0 - 30)
+        << lit.pixelColor(shadowAt).name().toStdString();
+    EXPECT_EQ(lit.pixelColor(insideAt), QColor(0, 0, 0));
+    Shoot(window, "editor-mouse-halo");
+    // The hidden cursor's activity: the halo alone, tinted over the place of the square.
+    const QColor hidden = pictureOf(2).pixelColor(insideAt);
+    EXPECT_GE(hidden.red(), 0xF0) << hidden.name().toStdString();
+    EXPECT_LT(hidden.green(), 0xF0 - 10) << hidden.name().toStdString();
+    EXPECT_LT(hidden.blue(), hidden.green()) << hidden.name().toStdString();
+
+    // Saved, `quillo frame --overlays` draws the same picture from the stored options.
+    Press({kControl, 's'});
+    ASSERT_TRUE(Until([&] { return !window.isWindowModified(); }));
+    const std::string overlays = m_dir.File("overlays.png");
+    Quillo({"frame", project, "1", overlays, "--overlays"});
+    const QImage drawn = QImage(QString::fromStdString(overlays)).convertToFormat(lit.format());
+    ASSERT_EQ(drawn.size(), lit.size());
+    for (int y = kCursorY - 12; y < kCursorY + 28; ++y) {
+        for (int x = kCursorX - 12; x < kCursorX + 28; ++x) {
+            ASSERT_EQ(drawn.pixel(x, y), lit.pixel(x, y)) << x << "," << y;
+        }
+    }
+
+    // The movie: halo, shadow and cursor bitmaps at their places, the ring of six frames at the
+    // click.
+    const std::string movie = m_dir.File("mouse #1.swf");
+    auto placedAt = [](const QJsonArray& tags) {
+        std::set<std::pair<int, int>> at;
+        std::map<int, int> spriteFrames;
+        int ringFrames = -1;
+        for (const QJsonValue& value : tags) {
+            const QJsonObject tag = value.toObject();
+            if (tag["kind"].toString() == "DefineSprite") {
+                spriteFrames[tag["id"].toInt()] = tag["frameCount"].toInt();
+            } else if (tag["kind"].toString() == "PlaceObject" && tag.contains("characterId")) {
+                const QJsonObject m = tag["matrix"].toObject();
+                at.emplace(m["tx"].toInt() / 20, m["ty"].toInt() / 20);
+                if (tag["name"].toString() == "mouseflash") {
+                    ringFrames = spriteFrames[tag["characterId"].toInt()];
+                }
+            }
+        }
+        return std::pair(at, ringFrames);
+    };
+    if (const std::string missing = CSwfJudges::Missing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    const SJudgeRun parsed = CSwfJudges::Parse(movie);
+    ASSERT_EQ(parsed.exitCode, 0) << parsed.output;
+    const auto [at, ringFrames] = placedAt(parsed.json["tags"].toArray());
+    const int radius = (16 + 16) / 3;
+    EXPECT_TRUE(at.count({kCursorX, kCursorY}));
+    EXPECT_TRUE(at.count({kCursorX - radius, kCursorY - radius}));
+    EXPECT_TRUE(at.count({kCursorX + kShadowOffsetX, kCursorY + kShadowOffsetY}));
+    // "Click size" frames of growing circles and an empty one.
+    EXPECT_EQ(ringFrames, 6 + 1);
+
+    // Everything off: the editor shows the cursor alone again, the movie no cursor at all.
+    CPublishOptionsDialog& off = openOptions();
+    for (const char* name : {"displayMouse", "highlightMouse", "mouseShadow", "animatedClick"}) {
+        ClickBox(off.findChild<QCheckBox*>(name));
+        EXPECT_FALSE(off.findChild<QCheckBox*>(name)->isChecked()) << name;
+    }
+    publishWith(off);
+    EXPECT_EQ(window.Project().m_Settings.m_block.m_bDisplayMouse, 0);
+    EXPECT_EQ(pictureOf(0).pixelColor(haloAt), background);
+    EXPECT_EQ(pictureOf(0).pixelColor(shadowAt), background);
+    const SJudgeRun bare = CSwfJudges::Parse(movie);
+    ASSERT_EQ(bare.exitCode, 0) << bare.output;
+    const auto [bareAt, bareRing] = placedAt(bare.json["tags"].toArray());
+    EXPECT_FALSE(bareAt.count({kCursorX, kCursorY}));
+    EXPECT_FALSE(bareAt.count({kCursorX - radius, kCursorY - radius}));
+    EXPECT_EQ(bareRing, -1);
 }
 
 TEST(PublishTitle, TheTitleGivesTheLastMovieSizeInKilobytesOrMegabytes) {

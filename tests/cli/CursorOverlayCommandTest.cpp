@@ -1,5 +1,6 @@
-// A recording with the mouse resting at five places, published with halo and shadow: in the
-// player the cursor, its shadow and its halo lie where `quillo frame --overlays` draws them.
+// A recording with the mouse resting at five places, published with halo and shadow: each rest
+// is a frame as long as the rest, and in the player the cursor, its shadow and its halo lie where
+// `quillo frame --overlays` draws them.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -15,6 +16,7 @@
 
 #include "platform/ScriptedPrompter.h"
 #include "project/file/ProjectFile.h"
+#include "project/model/CursorImage.h"
 #include "project/model/DemoProject.h"
 #include "project/stream/FrameCompositor.h"
 #include "tests/support/ChildProcess.h"
@@ -109,33 +111,42 @@ TEST_F(CursorOverlayCommand, ThePlayerShowsTheCursorWhereTheFrameCommandDrawsIt)
     }
     ASSERT_EQ(WaitForExit(recorder, 60), 0);
 
-    // Where the mouse rested, from the saved project, and when the movie shows it.
-    std::vector<SRest> chosen;
+    // Where the mouse rested, from the saved project, and when the movie shows it: each rest is
+    // one frame, at the rest's place, lasting about as long as the rest.
+    std::vector<SRest> chosen(std::size(rests));
     {
         CDemoProject demo;
         CScriptedPrompter prompter;
         CProjectFile file(demo, prompter, {.bReadOnly = true});
         ASSERT_TRUE(file.Open(project)) << prompter.Transcript();
         ASSERT_TRUE(demo.m_CursorImages.m_bPresent);
+        // Walking the frames gives each its cursor place from the stream where it has none.
         CFrameCompositor compositor(demo);
         compositor.SetSources(file.StreamSources());
         double start = 0;
+        std::vector<double> longest(std::size(rests), 0);
         std::string seen;
         for (uint32_t i = 0; i < demo.FrameCount(); ++i) {
             compositor.GoToFrame(i);
             const CFrameInfo& frame = *demo.FrameAt(i);
             const double seconds = frame.m_nDuration / 100.0;
-            // The cursor picture's corner, where the mouse rested long enough to look at it.
-            if (seconds >= 0.2 && frame.m_hCursor != 0 && chosen.size() < 5 &&
-                (chosen.empty() || chosen.back().nX != frame.m_nCursorX)) {
-                chosen.push_back({i, start + seconds / 2, frame.m_nCursorX, frame.m_nCursorY});
+            const CCursorImage* pImage =
+                demo.m_CursorImages.Find(frame.m_hCursor, frame.m_nCursorSource);
+            for (size_t k = 0; pImage != nullptr && k < std::size(rests); ++k) {
+                if (frame.m_nCursorX + pImage->m_nHotX == rests[k][0] &&
+                    frame.m_nCursorY + pImage->m_nHotY == rests[k][1] && seconds > longest[k]) {
+                    longest[k] = seconds;
+                    chosen[k] = {i, start + seconds / 2, frame.m_nCursorX, frame.m_nCursorY};
+                }
             }
             seen += std::to_string(frame.m_nDuration) + "@" + std::to_string(frame.m_nCursorX) +
                     "," + std::to_string(frame.m_nCursorY) + "#" + std::to_string(frame.m_hCursor) +
                     " ";
             start += seconds;
         }
-        ASSERT_GE(chosen.size(), 3u) << seen;
+        for (size_t k = 0; k < std::size(rests); ++k) {
+            ASSERT_GE(longest[k], 0.8) << "rest " << k << ": " << seen;
+        }
     }
 
     const std::vector<std::string> mouse = {"--highlight", "on",     "--shadow",      "on",

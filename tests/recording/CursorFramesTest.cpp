@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <mutex>
 #include <set>
+#include <vector>
 
 #include "tests/recording/GrabberFixture.h"
 
@@ -49,6 +52,79 @@ TEST_F(CursorFramesTest, AMovingCursorOverAStillScreenMakesCursorFramesAlongItsP
     }
     EXPECT_NEAR(static_cast<double>(TotalDuration()), (200 + 31 * 50 - 200) / 10.0, 1.0);
     ExpectFramesMatchTheScreen();
+}
+
+// The mouse jumps to a place and rests there: the frame that shows it there lasts as long as
+// the rest, whether each grab samples the cursor itself (equal rates) or the sampling thread
+// does. The parameter is the mouse's samples per second.
+class CursorRestTest : public CursorFramesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CursorRestTest, TheFrameOfAPlaceLastsAsLongAsTheCursorRestsThere) {
+    const int32_t places[][2] = {{40, 30}, {90, 60}, {60, 80}, {30, 70}};
+    constexpr uint32_t kRestMs = 1100;
+    CRecordingOptions o = MouseOn();
+    o.m_nMouseFps = GetParam();
+    m_cursor.MoveTo(25, 25);
+    Start(o);
+    Tick(200);
+    const bool inlineSampling = m_grabber->InlineSampling();
+    ASSERT_EQ(inlineSampling, o.m_nMouseFps == o.m_nScreenFps);
+    for (const auto& place : places) {
+        m_cursor.MoveTo(place[0], place[1]);
+        uint32_t rested = 0;
+        if (!inlineSampling) {
+            SampleCursor();
+            rested = 25;
+        }
+        for (; rested < kRestMs; rested += 50) {
+            Tick(50);
+        }
+    }
+    m_cursor.MoveTo(25, 25);
+    if (!inlineSampling) {
+        SampleCursor();
+    }
+    FinalTick(50);
+
+    std::vector<int32_t> shown(std::size(places), 0);
+    for (const CFrameInfo* f : Frames()) {
+        for (size_t i = 0; i < std::size(places); ++i) {
+            if (f->m_nCursorX == places[i][0] - 21 && f->m_nCursorY == places[i][1] - 11) {
+                shown[i] += f->m_nDuration;
+            }
+        }
+    }
+    for (size_t i = 0; i < std::size(places); ++i) {
+        EXPECT_NEAR(shown[i], int32_t(kRestMs / 10), 6) << "place " << i;
+    }
+    ExpectFramesMatchTheScreen();
+}
+
+INSTANTIATE_TEST_SUITE_P(MouseRates, CursorRestTest, ::testing::Values(20, 10));
+
+// Samples ten milliseconds apart make frames of a hundredth each: a glide takes no longer in the
+// project than it did on the screen.
+TEST_F(CursorFramesTest, AGlideSampledEveryHundredthLastsAsLongAsItDid) {
+    CRecordingOptions o = MouseOn();
+    o.m_nMouseFps = 100;
+    m_cursor.MoveTo(25, 25);
+    Start(o);
+    Tick(200);
+    const uint32_t start = m_clock.NowMs();
+    for (int i = 1; i <= 150; ++i) {
+        m_cursor.MoveTo(25 + i / 2, 25 + i % 2);
+        m_clock.Advance(10);
+        {
+            std::lock_guard lock(m_grabber->Sampler().Lock());
+            m_grabber->Sampler().TakeCursorSample();
+        }
+        if (i % 10 == 0) {
+            Tick(0);
+        }
+    }
+    FinalTick(10);
+    EXPECT_GT(Frames().size(), 100u);
+    EXPECT_NEAR(static_cast<double>(TotalDuration()), (m_clock.NowMs() - start) / 10.0, 3.0);
 }
 
 TEST_F(CursorFramesTest, EachCursorShapeHasOneTableEntry) {
