@@ -246,7 +246,7 @@ void CPublishRun::Finish() {
     c.Frame(length - 1);
     m_timeline.EndOfMovie();
     m_overlays.AddChapterIndex(m_controlBar.ControlTimeline());
-    m_controlBar.AddControl(m_zoom.FirstView());
+    m_controlBar.AddControl(m_zoom.FirstView(), m_timeline.TimingOrigin());
     m_timeline.AddSegmentSprites();
     m_controlBar.AddInfoBox();
     m_picture.Release();
