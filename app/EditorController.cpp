@@ -24,6 +24,7 @@
 #include "editor/FrameOverlays.h"
 #include "editor/FrameScrollBar.h"
 #include "editor/MouseEdits.h"
+#include "editor/NewOverlays.h"
 #include "editor/SoundPanel.h"
 #include "editor/SpeechDialog.h"
 #include "editor/StyleDialog.h"
@@ -420,10 +421,15 @@ void CEditorController::ApplyPanelText(const QString& what, int nMergeId) {
             }
             const bool bFirst = !r.HasTalkBubble();
             r.m_pText = text;
-            r.m_pFormat = EncodeBubbleLines(lines);
-            r.m_bCountedLines = 1;
             if (bFirst) {
                 ApplyFirstText(r, project);
+            }
+            r.m_pFormat = EncodeBubbleLines(
+                r.m_bNoWrap == 0 ? WrapBubbleLines(lines, r, project, BubbleWrapWidth(project))
+                                 : lines);
+            r.m_bCountedLines = 1;
+            if (bFirst) {
+                KeepBubbleInside(r, project);
             }
         },
         nMergeId);
@@ -454,6 +460,7 @@ void CEditorController::ToggleHotspot() {
             rc = {project.m_nWidth * 3 / 8, project.m_nHeight * 3 / 8, project.m_nWidth * 5 / 8,
                   project.m_nHeight * 5 / 8};
         }
+        CentreHotspotOnClick(r, project);
     });
 }
 

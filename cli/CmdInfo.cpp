@@ -116,6 +116,12 @@ struct SOverlay {
     std::string json;
 };
 
+// The movie stops at the frame until its hotspot is clicked: the frame has no time of its own.
+// A clickable hotspot only proposes that; a frame that kept its time plays on.
+bool HoldsMovie(const CFrameInfo& f) {
+    return f.HasHotspot() && f.m_bIgnoreClick == 0 && f.m_nDuration == 0;
+}
+
 std::vector<SOverlay> Overlays(const CFrameInfo& f) {
     std::vector<SOverlay> out;
     if (f.HasTalkBubble()) {
@@ -137,8 +143,7 @@ std::vector<SOverlay> Overlays(const CFrameInfo& f) {
         std::snprintf(json, sizeof json,
                       ", \"goTo\": %d, \"url\": %s, \"waitsForClick\": %s, \"showUntil\": %d",
                       f.m_bHotspotGoto ? f.m_nHotspotGotoFrame : 0,
-                      f.m_bHotspotUrl ? "true" : "false",
-                      f.HotspotWaitsForClick() ? "true" : "false",
+                      f.m_bHotspotUrl ? "true" : "false", HoldsMovie(f) ? "true" : "false",
                       f.m_bHotspotShowUntil ? f.m_nHotspotUntilFrame : 0);
         out.push_back({"hotspot", FromWindows1252(rc), json});
     }

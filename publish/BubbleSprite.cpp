@@ -339,7 +339,10 @@ CSwfButton& MakeNavigationButton(SPublishContext& context, const CFrameRecord& l
     const std::vector<SSwfPoint> arrow = {at(s, s / 2),     at(s / 2, s),     at(s / 2, s / 2 + q),
                                           at(0, s / 2 + q), at(0, s / 2 - q), at(s / 2, s / 2 - q),
                                           at(s / 2, 0)};
+    // The arrows take the text's colour, which reads on the bubble; the arrow colours derived
+    // from the bubble's are pale on a pale bubble. They stay for the pointer's over state.
     const SArrowColors colors = ArrowColors(RgbOfColorValue(look.m_crBubble));
+    const SRgb text = RgbOfColorValue(look.m_crText == kColorNotSet ? 0 : look.m_crText);
     auto picture = [&](SRgb fill, SRgb line) -> CSwfObject& {
         auto shape = std::make_unique<CSwfPath>(arrow);
         shape->SetFillColor(Color(fill));
@@ -347,9 +350,9 @@ CSwfButton& MakeNavigationButton(SPublishContext& context, const CFrameRecord& l
         shape->SetLineColor(Color(line));
         return context.Keep(std::move(shape));
     };
-    CSwfObject& up = picture(colors.arrow, colors.dark);
-    CSwfObject& over = picture(colors.light, colors.dark);
-    CSwfObject& down = picture(colors.dark, colors.dark);
+    CSwfObject& up = picture(text, text);
+    CSwfObject& over = picture(colors.dark, text);
+    CSwfObject& down = picture(text, colors.dark);
     auto hit = std::make_unique<CSwfRectangle>(area.left * tw, area.top * tw, area.right * tw - 1,
                                                area.bottom * tw - 1);
     CSwfObject& hitArea = context.Keep(std::move(hit));

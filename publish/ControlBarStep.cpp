@@ -76,7 +76,7 @@ void CControlBarStep::Prepare() {
     }
 }
 
-void CControlBarStep::AddControl(const SZoomView& firstView) {
+void CControlBarStep::AddControl(const SZoomView& firstView, uint32_t firstFrame) {
     const CMovieSegments& segments = m_context.segments;
     std::vector<uint32_t> starts;
     for (uint32_t k = 1; k < segments.Count(); ++k) {
@@ -95,7 +95,9 @@ void CControlBarStep::AddControl(const SZoomView& firstView) {
     }
     if (WantsStartButton()) {
         m_pStartButton = std::make_unique<CStartButton>();
-        m_pStartButton->Add(m_context.segments.Main(), firstView, m_context.geometry.nTwips,
+        // A first frame shown by a later segment keeps the button at the movie's start.
+        const uint32_t at = segments.SegmentOf(firstFrame) == 0 ? firstFrame : 0;
+        m_pStartButton->Add(m_context.segments.Main(), at, firstView, m_context.geometry.nTwips,
                             BarStyleOf(m_context.settings.m_nControlBarStyle),
                             m_context.settings.m_crControlBar);
     }

@@ -33,8 +33,9 @@ public:
     CSwfMovie& ControlTimeline() { return *m_pControl; }
     // Builds the bar (or the seek alone) and the start button and places the control sprite,
     // once the movie's segments are known. `firstView` is the part of the picture the movie's
-    // first frame shows.
-    void AddControl(const SZoomView& firstView);
+    // first frame shows, `firstFrame` the movie frame where it shows whole, once the movie has
+    // faded or zoomed in: the start button waits there.
+    void AddControl(const SZoomView& firstView, uint32_t firstFrame);
     void AddInfoBox();
 
 private:

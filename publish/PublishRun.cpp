@@ -246,7 +246,7 @@ void CPublishRun::Finish() {
     c.Frame(length - 1);
     m_timeline.EndOfMovie();
     m_overlays.AddChapterIndex(m_controlBar.ControlTimeline());
-    m_controlBar.AddControl(m_zoom.FirstView());
+    m_controlBar.AddControl(m_zoom.FirstView(), m_timeline.TimingOrigin());
     m_timeline.AddSegmentSprites();
     m_controlBar.AddInfoBox();
     m_picture.Release();
@@ -294,6 +294,8 @@ bool CPublishRun::Save(const std::string& moviePath, SPublishResults& results) {
         std::error_code ec;
         const auto size = std::filesystem::file_size(moviePath, ec);
         results.nSizeKB = ec ? -1 : int64_t((size + 512) / 1024);
+        // The frames' share of the work ends below 100; the movie is whole only now.
+        m_context.prompter.SetProgress(100);
     }
     results.strError =
         m_strError.empty() ? m_context.strErrors : m_strError + "\n" + m_context.strErrors;

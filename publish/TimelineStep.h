@@ -62,6 +62,8 @@ public:
 
     // Frame timing counts from the movie frame the first picture's own time starts at.
     void SetTimingOrigin(uint32_t movieFrame) { m_nTimingOrigin = movieFrame; }
+    // The movie frame the first project frame starts at, once the start effects are over.
+    uint32_t TimingOrigin() const { return m_nTimingOrigin; }
     // The movie frame at which the frame at place `j` of the play order ends, at least one after
     // the current movie frame.
     uint32_t EndFrame(size_t j) const;

@@ -1,10 +1,24 @@
 #include "publish/controlbar/BarLayout.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
 constexpr int32_t kGap = 2;
+// The total time's place: the time's width and the " / " before it, and the least the track keeps
+// before the bar gives the total time up.
+constexpr int32_t kTotalPrefixWidth = 12;
+constexpr int32_t kTrackRoomForTotal = 60;
+// Luminance difference (0..255) below which a colour does not read on a background.
+constexpr int kReadableContrast = 60;
+
+int Luminance(uint32_t color) {
+    const int r = int(color & 0xFF);
+    const int g = int((color >> 8) & 0xFF);
+    const int b = int((color >> 16) & 0xFF);
+    return (299 * r + 587 * g + 114 * b) / 1000;
+}
 
 TUnitPolygon Box(float x1, float y1, float x2, float y2) {
     return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
@@ -76,6 +90,11 @@ SBarLayout LayoutBar(int32_t width, const SBarSize& size, const SBarSwitches& sw
         rowTop = rowH;
     }
     if (switches.bTime) {
+        const int32_t totalWidth = timeWidth + kTotalPrefixWidth;
+        if (trackRight - trackLeft - timeWidth - totalWidth - 2 * kGap >= kTrackRoomForTotal) {
+            l.total = {trackRight - totalWidth, rowTop + (rowH - 16) / 2, totalWidth, 16};
+            trackRight -= totalWidth;
+        }
         l.time = {trackRight - timeWidth, rowTop + (rowH - 16) / 2, timeWidth, 16};
         trackRight -= timeWidth + kGap;
     }
@@ -96,6 +115,16 @@ SThumbEdge ThumbEdge(const std::array<uint32_t, 6>& colors) {
     const bool hidden = colors[1] == colors[2] && colors[2] == colors[5];
     const uint32_t color = hidden ? colors[0] : colors[1];
     return {color, uint8_t(color == colors[1] ? 255 : 150)};
+}
+
+uint32_t ReadableOn(uint32_t background, std::initializer_list<uint32_t> candidates) {
+    const int under = Luminance(background);
+    for (uint32_t color : candidates) {
+        if (std::abs(Luminance(color) - under) >= kReadableContrast) {
+            return color;
+        }
+    }
+    return under >= 128 ? 0x000000u : 0xFFFFFFu;
 }
 
 std::vector<TUnitPolygon> ButtonSymbol(EBarButton kind) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct SBarLayout {
     SBarRect thumb;        // at the track's start
     int32_t nTravel = 0;   // pixels the thumb moves over the track
     SBarRect time;         // empty without "Time"
+    SBarRect total;        // the movie's length after the time; empty when the track has no room
     SBarRect volumeTrack;  // empty without "Volume"
     SBarRect volumeThumb;
     int32_t nVolumeTravel = 0;
@@ -64,6 +66,10 @@ struct SThumbEdge {
     uint8_t alpha = 255;
 };
 SThumbEdge ThumbEdge(const std::array<uint32_t, 6>& colors);
+// The first of `candidates` that stands out from `background` (0x00BBGGRR) enough to be read,
+// else black or white, whichever stands out more: some schemes draw text or outlines in the
+// panel's own colour.
+uint32_t ReadableOn(uint32_t background, std::initializer_list<uint32_t> candidates);
 
 // A symbol is a few filled polygons in a unit square (x right, y down).
 struct SUnitPoint {

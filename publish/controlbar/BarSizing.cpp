@@ -1,6 +1,7 @@
 #include "publish/controlbar/BarSizing.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -58,4 +59,18 @@ STimeDisplay TimeDisplayFor(double seconds) {
         return {"00:00", 43, false, true};
     }
     return {"0:00", 32, false, false};
+}
+
+std::string FormatBarTime(int64_t seconds, const STimeDisplay& display) {
+    const int64_t hours = seconds / 3600;
+    const int64_t minutes = seconds % 3600 / 60;
+    char text[32];
+    if (display.bHours) {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", (long long)hours, (long long)minutes,
+                      (long long)(seconds % 60));
+    } else {
+        std::snprintf(text, sizeof text, display.bTwoDigitMinutes ? "%02lld:%02lld" : "%lld:%02lld",
+                      (long long)minutes, (long long)(seconds % 60));
+    }
+    return text;
 }

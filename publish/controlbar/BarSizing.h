@@ -48,3 +48,5 @@ struct STimeDisplay {
 
 // `seconds` is the movie's length L / rate.
 STimeDisplay TimeDisplayFor(double seconds);
+// `seconds` written as the time display writes a position: "1:05", "01:05" or "0:01:05".
+std::string FormatBarTime(int64_t seconds, const STimeDisplay& display);

@@ -39,7 +39,12 @@ constexpr uint16_t kLayerSymbols = 200;
 constexpr uint16_t kLayerVolume = 300;
 constexpr uint16_t kLayerPause = 60005;
 
-enum : int { kPropCurrentFrame = 4, kPropTotalFrames = 5, kPropFramesLoaded = 12 };
+enum : int {
+    kPropCurrentFrame = 4,
+    kPropTotalFrames = 5,
+    kPropFramesLoaded = 12,
+    kPropXMouse = 20
+};
 
 CScriptBuilder& PushFloat(CScriptBuilder& s, float value) {
     s.List().Add(CSwfActionPush::Float(value));
@@ -135,7 +140,7 @@ std::unique_ptr<CSwfFont> TimeFont() {
     CLogFont look = CLogFont::Default();
     look.SetFaceName("Arial");
     return MakeEmbeddedFont(CBubbleFont(look, -kTimeFontPixels), "arial", false, false,
-                            u"0123456789:");
+                            u"0123456789:/ ");
 }
 
 }  // namespace
@@ -186,8 +191,10 @@ CSwfObject& CControlBarBuilder::Face(const SBarRect& rc, uint32_t fill) {
     return Keep(MakeFace(look, X(rc.x), Y(rc.y), X(rc.x + rc.w), Y(rc.y + rc.h), fill));
 }
 
-void CControlBarBuilder::AddSymbol(CSwfMovie& timeline, uint32_t frame, EBarButton kind,
-                                   const SBarRect& rc, uint16_t layer) {
+std::vector<CSwfObject*> CControlBarBuilder::AddSymbol(CSwfMovie& timeline, uint32_t frame,
+                                                       EBarButton kind, const SBarRect& rc,
+                                                       uint16_t layer) {
+    std::vector<CSwfObject*> shapes;
     const int32_t side = SymbolSide(rc, m_in.size.nSymbol);
     const int32_t left = X(rc.x) + (X(rc.w) - X(side)) / 2;
     const int32_t top = Y(rc.y) + (X(rc.h) - X(side)) / 2;
@@ -202,7 +209,9 @@ void CControlBarBuilder::AddSymbol(CSwfMovie& timeline, uint32_t frame, EBarButt
         shape.SetLineWidth(0);
         shape.SetLayer(layer);
         timeline.GetFrame(frame).AddObject(shape);
+        shapes.push_back(&shape);
     }
+    return shapes;
 }
 
 void CControlBarBuilder::AddButton(CSwfMovie& control, const SBarLayout::SSlot& slot,
@@ -268,7 +277,33 @@ void CControlBarBuilder::AddButton(CSwfMovie& control, const SBarLayout::SSlot& 
     }
     button.SetLayer(layer);
     control.GetFrame(0).AddObject(button);
-    AddSymbol(control, 0, slot.kind, slot.rc, uint16_t(layer + (kLayerSymbols - kLayerButtons)));
+    const auto symbolLayer = uint16_t(layer + (kLayerSymbols - kLayerButtons));
+    if (slot.kind == kButtonPlay && m_in.switches.bStopEnd) {
+        AddPlayPauseSymbol(control, slot.rc, symbolLayer);
+    } else {
+        AddSymbol(control, 0, slot.kind, slot.rc, symbolLayer);
+    }
+}
+
+void CControlBarBuilder::AddPlayPauseSymbol(CSwfMovie& control, const SBarRect& rc,
+                                            uint16_t layer) {
+    // The toggle shows what a press does: its frame 0 the play symbol, its frame 1 the pause
+    // symbol; the bar's frame scripts pick the frame from "playing".
+    auto timeline = control.NewTimeline();
+    timeline->SetFrameRate(control.FrameRate());
+    for (CSwfObject* play : AddSymbol(*timeline, 0, kButtonPlay, rc, 1)) {
+        timeline->GetFrame(1).RemoveObject(*play);
+    }
+    AddSymbol(*timeline, 1, kButtonPause, rc, 2);
+    for (uint32_t frame : {0u, 1u}) {
+        CScriptBuilder s;
+        s.Stop();
+        s.AddTo(timeline->GetFrame(frame));
+    }
+    auto& sprite =
+        Keep(std::make_unique<CSwfSpriteObject>(std::move(timeline), CSwfString("playsymbol")));
+    sprite.SetLayer(layer);
+    control.GetFrame(0).AddObject(sprite);
 }
 
 void CControlBarBuilder::AddPauseSprite(CSwfMovie& control, const SBarLayout::SSlot& slot) {
@@ -311,8 +346,7 @@ void CControlBarBuilder::AddTrack(CSwfMovie& control) {
     track.SetFillColor(SwfColorFromRef(m_in.colors[2]));
     track.SetLineColor(SwfColorFromRef(m_in.colors[1]));
     track.SetLineWidth(m_in.nTwips);
-    track.SetLayer(kLayerTrack);
-    control.GetFrame(0).AddObject(track);
+    AddTrackSeek(control, track);
 
     // The loading indicator grows from the track's left end as the movie loads.
     auto loadingTimeline = control.NewTimeline();
@@ -370,6 +404,54 @@ void CControlBarBuilder::AddTrack(CSwfMovie& control) {
     control.GetFrame(0).AddObject(thumb);
 }
 
+void CControlBarBuilder::AddTrackSeek(CSwfMovie& control, CSwfObject& track) {
+    // The pressed place, as the thumb's centre would stand there, gives the position; the thumb
+    // lies above the track, so a press on it still drags it.
+    const SBarRect& th = m_layout.thumb;
+    const int32_t total = int32_t(m_in.nTotalFrames);
+    const std::string pos = "/control:position";
+    CScriptBuilder s;
+    s.Push(pos).Push("").PushInt(kPropXMouse).Code(kActionGetProperty);
+    s.PushInt(m_in.Divisor()).Code(kActionMultiply).PushInt(th.x + th.w / 2);
+    s.Code(kActionSubtract).PushInt(std::max(1, total - 1)).Code(kActionMultiply);
+    s.PushInt(m_layout.nTravel).Code(kActionDivide).Code(kActionToInteger).PushInt(1);
+    s.Code(kActionAdd).Code(kActionSetVariable);
+    CScriptBuilder first;
+    first.Set(pos, "1");
+    s.Get(pos).PushInt(1).Code(kActionLess).IfTrue(std::move(first));
+    CScriptBuilder last;
+    last.Set(pos, std::to_string(total));
+    s.Get(pos).PushInt(total).Code(kActionLess).Code(kActionNot).IfTrue(std::move(last));
+    s.Set("/control:seek_flag", "1");
+    if (m_in.bContinuePlaying) {
+        s.Set("/control:keep_playing", "1");
+    }
+    auto& button = Keep(std::make_unique<CSwfButton>(track, track, track, track));
+    AddScript(button, std::move(s), 0);
+    button.SetLayer(kLayerTrack);
+    control.GetFrame(0).AddObject(button);
+}
+
+void CControlBarBuilder::AddTotalTime(CSwfMovie& control, CSwfFont& font) {
+    const SBarRect& rc = m_layout.total;
+    const double seconds = double(m_in.nTotalFrames) / std::max(1, m_in.nFrameRate);
+    const std::string text = "/ " + FormatBarTime(int64_t(seconds), TimeDisplayFor(seconds));
+    auto& field =
+        Keep(std::make_unique<CSwfEditText>(X(rc.x), Y(rc.y), X(rc.x + rc.w), Y(rc.y + rc.h),
+                                            std::u16string(text.begin(), text.end())));
+    field.SetFont(font);
+    field.SetVariableName("totaltime");
+    field.SetTextColor(SwfColorFromRef(TimeColor()));
+    field.SetFontHeight(uint16_t(kTimeFontPixels * m_in.nTwips));
+    field.SetEditable(false);
+    field.SetLayer(kLayerTime);
+    control.GetFrame(0).AddObject(field);
+}
+
+uint32_t CControlBarBuilder::TimeColor() const {
+    return ReadableOn(m_in.colors[5], {m_in.colors[0]});
+}
+
 void CControlBarBuilder::AddTime(CSwfMovie& control) {
     const SBarRect& rc = m_layout.time;
     const STimeDisplay time =
@@ -381,12 +463,15 @@ void CControlBarBuilder::AddTime(CSwfMovie& control) {
         std::make_unique<CSwfEditText>(X(rc.x), Y(rc.y), X(rc.x + rc.w), Y(rc.y + rc.h), text));
     field.SetFont(font);
     field.SetVariableName("playtime");
-    field.SetTextColor(SwfColorFromRef(m_in.colors[0]));
+    field.SetTextColor(SwfColorFromRef(TimeColor()));
     field.SetFontHeight(uint16_t(kTimeFontPixels * m_in.nTwips));
     field.SetEditable(false);
     field.SetAlignment(2);
     field.SetLayer(kLayerTime);
     control.GetFrame(0).AddObject(field);
+    if (m_layout.total.w > 0) {
+        AddTotalTime(control, font);
+    }
 }
 
 void CControlBarBuilder::AddVolume(CSwfMovie& control) {
@@ -396,8 +481,10 @@ void CControlBarBuilder::AddVolume(CSwfMovie& control) {
     auto slideTimeline = control.NewTimeline();
     auto& track = Keep(std::make_unique<CSwfRoundRect>(X(tr.x), Y(tr.y), X(tr.x + tr.w),
                                                        Y(tr.y + tr.h), X(tr.h / 2)));
+    // Outlined so that the slider shows in schemes whose track and panel share a colour.
+    const uint32_t outline = ReadableOn(m_in.colors[5], {m_in.colors[1], m_in.colors[0]});
     track.SetFillColor(SwfColorFromRef(m_in.colors[2]));
-    track.SetLineColor(SwfColorFromRef(m_in.colors[1]));
+    track.SetLineColor(SwfColorFromRef(outline));
     track.SetLineWidth(m_in.nTwips);
     slideTimeline->GetFrame(0).AddObject(track);
     for (int32_t frame : {0, 1}) {
@@ -417,7 +504,7 @@ void CControlBarBuilder::AddVolume(CSwfMovie& control) {
         auto& shape = Keep(std::make_unique<CSwfRoundRect>(X(th.x), Y(th.y), X(th.x + th.w),
                                                            Y(th.y + th.h), X(1)));
         shape.SetFillColor(SwfColorFromRef(fill));
-        shape.SetLineColor(SwfColorFromRef(m_in.colors[1]));
+        shape.SetLineColor(SwfColorFromRef(outline));
         shape.SetLineWidth(m_in.nTwips);
         return shape;
     };
@@ -499,6 +586,13 @@ void CControlBarBuilder::AddFrameScripts(CSwfMovie& control) {
         idle.Get("seek_flag").Code(kActionNot).IfTrue(std::move(follow));
         CScriptBuilder script;
         script.Get("thumb:movethumb").Code(kActionNot).IfTrue(std::move(idle));
+        if (m_in.switches.bStopEnd) {
+            CScriptBuilder pause;
+            pause.Target("playsymbol").Goto(1).Target("");
+            CScriptBuilder play;
+            play.Target("playsymbol").Goto(0).Target("");
+            script.Get("playing").IfElse(std::move(pause), std::move(play));
+        }
 
         script.Push("loading").PushInt(kPropXScale).Push("/").PushInt(kPropFramesLoaded);
         script.Code(kActionGetProperty).PushInt(100).Code(kActionMultiply);

@@ -11,6 +11,7 @@
 #include "publish/controlbar/BarLayout.h"
 #include "publish/controlbar/BarSizing.h"
 
+class CSwfFont;
 class CSwfMovie;
 class CSwfObject;
 
@@ -57,8 +58,17 @@ private:
     void AddFrameScripts(CSwfMovie& control);
     // The face of a button in one state, in the bar's look.
     CSwfObject& Face(const SBarRect& rc, uint32_t fill);
-    void AddSymbol(CSwfMovie& timeline, uint32_t frame, EBarButton kind, const SBarRect& rc,
-                   uint16_t layer);
+    // Places the symbol's shapes in the frame and returns them.
+    std::vector<CSwfObject*> AddSymbol(CSwfMovie& timeline, uint32_t frame, EBarButton kind,
+                                       const SBarRect& rc, uint16_t layer);
+    // The play/pause toggle's symbol, play or pause as the movie stands.
+    void AddPlayPauseSymbol(CSwfMovie& control, const SBarRect& rc, uint16_t layer);
+    // A press on the track seeks to the pressed place.
+    void AddTrackSeek(CSwfMovie& control, CSwfObject& track);
+    // The movie's length after the time.
+    void AddTotalTime(CSwfMovie& control, CSwfFont& font);
+    // The time's colour: the Symbol colour where it reads on the panel.
+    uint32_t TimeColor() const;
     int32_t X(int32_t px) const { return px * m_in.nTwips; }
     int32_t Y(int32_t px) const { return (px + m_in.nTop) * m_in.nTwips; }
 

@@ -50,8 +50,8 @@ CStartButton::CStartButton() = default;
 
 CStartButton::~CStartButton() = default;
 
-void CStartButton::Add(CSwfMovie& timeline, const SZoomView& view, int32_t twips, EBarStyle style,
-                       const std::array<uint32_t, 6>& colors) {
+void CStartButton::Add(CSwfMovie& timeline, uint32_t at, const SZoomView& view, int32_t twips,
+                       EBarStyle style, const std::array<uint32_t, 6>& colors) {
     const SStartButtonSize size =
         SizeStartButton(int32_t(std::lround(view.width)), int32_t(std::lround(view.height)), style);
     const int32_t s = std::max(size.nSide, 8);
@@ -94,8 +94,8 @@ void CStartButton::Add(CSwfMovie& timeline, const SZoomView& view, int32_t twips
         button->AddRecord(std::move(record), kCondOverDownToOverUp);
     }
     button->SetLayer(kLayerTransition);
-    CSwfFrame& first = timeline.GetFrame(0);
-    CSwfFrame& second = timeline.GetFrame(1);
+    CSwfFrame& first = timeline.GetFrame(at);
+    CSwfFrame& second = timeline.GetFrame(at + 1);
     first.AddObject(*button);
     second.RemoveObject(*button);
     m_objects.push_back(std::move(button));

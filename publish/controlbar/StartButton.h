@@ -30,12 +30,12 @@ public:
     CStartButton();
     ~CStartButton();
 
-    // Places the button over the centre of `view`, the part of the picture that frame 0 of
-    // `timeline` shows (the whole picture, or the zoomed area that the timeline is magnified to),
-    // sized on that part so that it has the same size on the stage either way; removes it in
-    // frame 1 and makes frame 0 wait for the click.
-    void Add(CSwfMovie& timeline, const SZoomView& view, int32_t twips, EBarStyle style,
-             const std::array<uint32_t, 6>& colors);
+    // Places the button in frame `at` of `timeline` over the centre of `view`, the part of the
+    // picture that frame shows (the whole picture, or the zoomed area that the timeline is
+    // magnified to), sized on that part so that it has the same size on the stage either way;
+    // removes it in the next frame and makes frame `at` wait for the click.
+    void Add(CSwfMovie& timeline, uint32_t at, const SZoomView& view, int32_t twips,
+             EBarStyle style, const std::array<uint32_t, 6>& colors);
 
 private:
     std::vector<std::unique_ptr<CSwfObject>> m_objects;

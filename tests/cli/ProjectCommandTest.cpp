@@ -5,12 +5,16 @@
 
 #include <unistd.h>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -516,6 +520,40 @@ TEST_F(EditCommandTest, InfoEscapesControlCharactersOfTexts) {
     EXPECT_EQ(info.output.find("\xC2\x9B"), std::string::npos);
     const SRun json = Run({"info", "a.lumo", "--json"});
     EXPECT_NE(json.output.find(R"("text": "a\u001b[2Jb\tc\nd)"), std::string::npos) << json.output;
+}
+
+// `quillo info` says a hotspot waits for its click only where the movie stops for it: a hotspot
+// put on without --wait keeps the frame's time and the movie plays past it.
+TEST_F(EditCommandTest, InfoSaysWhetherTheMovieWaitsForAHotspot) {
+    const struct {
+        const char* frame;
+        bool wait;
+    } cases[] = {{"2", false}, {"4", true}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"edit",      "a.lumo",      "--frame", c.frame,
+                                         "--hotspot", "10,10,40,30", "--goto",  "1"};
+        if (c.wait) {
+            args.push_back("--wait");
+        }
+        const SRun edit = Run(args);
+        ASSERT_EQ(edit.nExit, 0) << edit.output;
+    }
+    const SRun json = Run({"info", "a.lumo", "--json"});
+    ASSERT_EQ(json.nExit, 0) << json.output;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.output));
+    std::map<int, bool> waits;
+    for (const QJsonValue& frame : doc.object()["frameList"].toArray()) {
+        for (const QJsonValue& overlay : frame.toObject()["overlays"].toArray()) {
+            if (overlay.toObject()["kind"].toString() == "hotspot") {
+                waits[frame.toObject()["number"].toInt()] =
+                    overlay.toObject()["waitsForClick"].toBool();
+            }
+        }
+    }
+    ASSERT_EQ(waits.size(), 2u) << json.output;
+    for (const auto& c : cases) {
+        EXPECT_EQ(waits[std::stoi(c.frame)], c.wait) << "frame " << c.frame;
+    }
 }
 
 // A damaged record that puts the bubble and the hotspot billions of pixels away is read back

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "editor/bubble/BubbleColors.h"
 #include "editor/bubble/BubbleDraw.h"
 #include "editor/bubble/BubbleFont.h"
 #include "editor/bubble/BubbleGui.h"
@@ -468,6 +469,52 @@ TEST_F(BubblePlayerTest, NavigatingBubblesMoveBetweenEachOther) {
         const QRgb background = shot.pixel(kW - 8, kH - 8);
         const QRgb want = ToImage(rec.Picture(uint32_t(expected[i])), kW, kH).pixel(kW - 8, kH - 8);
         EXPECT_LT(Worst(background, want), 8) << "shot at " << at[i];
+    }
+}
+
+// The navigation arrows stand out from the bubble on a pale bubble as on a dark one: most of
+// their square differs from the bubble colour as the text does.
+TEST_F(BubblePlayerTest, NavigationArrowsStandOutFromTheBubble) {
+    const struct {
+        const char* what;
+        int32_t bubble, text;
+    } cases[] = {{"pale", 0xE0FFFF, 0x000000}, {"dark", 0x402000, 0xFFFFFF}};
+    for (const auto& c : cases) {
+        CMemoryRecording rec(m_Dir.Path().string(), kW, kH);
+        for (int i = 0; i < 2; ++i) {
+            Background(rec, 0x204080);
+            CFrameInfo& frame = rec.Capture(0, 0, kW - 1, kH - 1, i == 0 ? 50 : 1000);
+            if (i == 1) {
+                SetBubble(frame, u"Second step", 160, 100, kBubbleSquare);
+                frame.m_bNavigation = 1;
+                frame.m_crBubble = c.bubble;
+                frame.m_crText = c.text;
+            }
+        }
+        ASSERT_TRUE(rec.Finish());
+        const SPublished pub =
+            PublishMovie(rec, m_Prompter, m_Dir.File(std::string("arrows ") + c.what));
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        SBubbleView view;
+        view.nShownWidth = view.nRecordedWidth = kW;
+        view.nShownHeight = view.nRecordedHeight = kH;
+        const CBubbleLayout layout = LayoutBubble(rec.Project(), *rec.Project().FrameAt(1), view);
+        const std::string shots = m_Dir.File(std::string("arrow shots ") + c.what);
+        const SJudgeRun rendered = CSwfJudges::Render(pub.movie, shots, Times({2.5}));
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
+        const QImage shot(QString::fromStdString(ShotPath(shots, 2.5)));
+        ASSERT_FALSE(shot.isNull());
+        const SRgb b = RgbOfColorValue(c.bubble);
+        // The first bubble has no previous one: only its "next" arrow shows.
+        const SRect& rc = layout.navigation.rcNext;
+        const int side = std::min(rc.right - rc.left, rc.bottom - rc.top);
+        int strong = 0;
+        for (int y = rc.top; y < rc.bottom; ++y) {
+            for (int x = rc.left; x < rc.right; ++x) {
+                strong += Worst(shot.pixel(x, y), qRgb(b.r, b.g, b.b)) >= 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(strong, side * side / 4) << c.what;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "publish/controlbar/StartButton.h"
 #include "publish/package/PackageText.h"
 #include "publish/package/PublishedPage.h"
+#include "settings/ControlScheme.h"
 #include "tests/publish/PageCheck.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/support/TempDir.h"
@@ -87,6 +88,36 @@ std::map<std::string, int> Drive(const std::string& url, const fs::path& dir,
     return shown;
 }
 
+// A scheme colour (0x00BBGGRR) as an image's pixel value.
+QRgb RgbOf(uint32_t ref) {
+    return qRgb(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+}
+
+// Pixels of the bar's place `rc` (bar pixels; the bar lies below a picture `top` pixels tall)
+// that stand out from the panel: a channel at least 60 apart from the panel's.
+int StandingOut(const QImage& shot, const SBarRect& rc, int top, uint32_t panel) {
+    int count = 0;
+    for (int y = top + rc.y; y < top + rc.y + rc.h && y < shot.height(); ++y) {
+        for (int x = rc.x; x < rc.x + rc.w && x < shot.width(); ++x) {
+            if (Worst(shot.pixel(x, y), RgbOf(panel)) >= 60) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+// Whether the button at `rc` shows the pause symbol: its two bars leave the symbol's middle to
+// the face, where the play triangle covers it.
+bool ShowsPause(const QImage& shot, const SBarRect& rc, int top, int symbolSize) {
+    const int side = SymbolSide(rc, symbolSize);
+    const int left = rc.x + (rc.w - side) / 2;
+    const int y = top + rc.y + rc.h / 2;
+    const QRgb middle = shot.pixel(left + side / 2, y);
+    const QRgb bar = shot.pixel(left + side * 31 / 100, y);
+    return Worst(middle, bar) > 60;
+}
+
 class ControlBarPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,7 +164,10 @@ protected:
         if (!m_bErrorExpected) {
             EXPECT_TRUE(pub.results.strError.empty()) << pub.results.strError;
         }
-        EXPECT_EQ(pub.results.nFrameCount, uint32_t(kFrames));
+        // Fading or zooming in at the start adds frames before the first picture's.
+        if (!m_bStartEffects) {
+            EXPECT_EQ(pub.results.nFrameCount, uint32_t(kFrames));
+        }
         std::string why;
         EXPECT_TRUE(m_server.Start(m_dir.Path(), PublishedSetFiles(m_dir.Path(), base), why))
             << why;
@@ -170,6 +204,7 @@ protected:
     CScriptedPrompter m_prompter;
     CLocalHttpServer m_server;
     bool m_bErrorExpected = false;
+    bool m_bStartEffects = false;
     std::string m_strError;  // of the last publish
     SBarLayout m_layout;
 };
@@ -322,6 +357,37 @@ TEST_F(ControlBarPlayTest, TheStartButtonHoldsTheMovieUntilClicked) {
     }
 }
 
+// The start button waits over the movie's first picture, also when the movie fades or zooms in
+// at its start: the viewer sees what the movie begins with, not an empty stage.
+TEST_F(ControlBarPlayTest, TheStartButtonWaitsOverTheFirstPicture) {
+    struct SCase {
+        const char* name;
+        bool fadeIn, zoomIn;
+    };
+    for (const SCase c : {SCase{"plain", false, false}, SCase{"fade in", true, false},
+                          SCase{"zoom in", false, true}}) {
+        m_bStartEffects = c.fadeIn || c.zoomIn;
+        const std::string url = PublishNumbered(
+            0, kW, kH, true,
+            [&](CPublishSettings& s) {
+                s.m_bFadeInStart = c.fadeIn;
+                s.m_bZoomInStart = c.zoomIn;
+            },
+            {}, c.name);
+        const fs::path dir = m_dir.Path() / ("startOver " + std::string(c.name));
+        auto shown = Drive(url, dir,
+                           {"wait:4", "shot:waiting", "wait:1", "shot:stillWaiting", "click:160,60",
+                            "wait:0.6", "shot:playing"});
+        EXPECT_EQ(shown["waiting"], 1) << c.name;
+        EXPECT_EQ(shown["stillWaiting"], 1) << c.name;
+        const QImage shot(QString::fromStdString((dir / "waiting.png").string()));
+        ASSERT_FALSE(shot.isNull()) << c.name;
+        // The picture's background beside the number, clear of the button in the middle.
+        EXPECT_TRUE(Near(shot.pixel(20, kH - 20), 0x80C0E0)) << c.name;
+        EXPECT_GE(shown["playing"], 4) << c.name;
+    }
+}
+
 // With the page just opened and nothing clicked, the keys work the bar: Space pauses and plays,
 // Left and Right step by a twentieth of the movie, and with "Stop/End" Delete stops.
 TEST_F(ControlBarPlayTest, TheKeysPauseStepAndPlayWithoutAClickFirst) {
@@ -350,6 +416,88 @@ TEST_F(ControlBarPlayTest, TheKeysPauseStepAndPlayWithoutAClickFirst) {
             EXPECT_EQ(shown["stillStopped"], shown["stopped"]) << "Delete did not stop";
         }
     }
+}
+
+// Every built-in scheme's bar, with the time, the volume slider and "Stop/End", as a viewer sees
+// it: the time, the movie's length and the volume slider stand out from the panel. The pictures
+// are kept with QUILLO_KEEP_SHOTS.
+TEST_F(ControlBarPlayTest, EverySchemeShowsTheTimeTheLengthAndTheVolume) {
+    const SBarSwitches switches{.bTime = true, .bVolume = true, .bStopEnd = true};
+    const SBarSize size = SizeBar(kW, kDefaultBarStyle, true);
+    const SBarLayout layout = LayoutBar(kW, size, switches, 32);
+    ASSERT_GT(layout.total.w, 0) << "a bar 320 pixels wide has room for the length";
+    for (const CControlScheme& scheme : BuiltInSchemes()) {
+        const std::string& name = scheme.m_strName;
+        const std::string url = PublishNumbered(
+            0, kW, kH, false,
+            [&](CPublishSettings& s) {
+                s.m_crControlBar = scheme.m_cr;
+                s.m_bVolume = true;
+                s.m_bStopEnd = true;
+            },
+            {}, name);
+        ExpectCleanParse(
+            CSwfJudges::Parse((m_dir.Path() / ("numbered 0 320 #" + name + ".swf")).string()));
+        const fs::path dir = m_dir.Path() / ("scheme " + name);
+        Drive(url, dir, {"wait:0.35", "shot:bar"});
+        const QImage shot(QString::fromStdString((dir / "bar.png").string()));
+        ASSERT_FALSE(shot.isNull()) << name;
+        const uint32_t panel = scheme.m_cr[5];
+        EXPECT_GE(StandingOut(shot, layout.time, kH, panel), 15) << "time, " << name;
+        EXPECT_GE(StandingOut(shot, layout.total, kH, panel), 15) << "length, " << name;
+        EXPECT_GE(StandingOut(shot, layout.volumeTrack, kH, panel), layout.volumeTrack.w)
+            << "volume slider, " << name;
+    }
+}
+
+// With "Stop/End" the play/pause button shows pause while the movie plays and play while it
+// stands, whether Space, the button or the stop button stopped it.
+TEST_F(ControlBarPlayTest, ThePlayPauseButtonShowsWhatAPressDoes) {
+    const std::string url = PublishNumbered(
+        0, kW, kH, false,
+        [](CPublishSettings& s) {
+            s.m_bStopEnd = true;
+            s.m_nControlBarStyle = kBarClassic;
+        },
+        {}, "toggle");
+    const SBarSize size = SizeBar(kW, kBarClassic, true);
+    const SBarLayout layout = LayoutBar(kW, size, {.bTime = true, .bStopEnd = true}, 32);
+    SBarRect play;
+    for (const auto& slot : layout.buttons) {
+        if (slot.kind == kButtonPlay) {
+            play = slot.rc;
+        }
+    }
+    const fs::path dir = m_dir.Path() / "toggle";
+    Drive(url, dir,
+          {"wait:0.3", "shot:playing", "key:Space", "wait:0.3", "shot:spacePaused", "key:Space",
+           "wait:0.3", "shot:spacePlaying", Press(kButtonPlay, &layout), "wait:0.3",
+           "shot:buttonPaused", Press(kButtonPlay, &layout), "wait:0.3", "shot:buttonPlaying",
+           Press(kButtonStop, &layout), "wait:0.3", "shot:stopped"});
+    const struct {
+        const char* shot;
+        bool pause;
+    } cases[] = {{"playing", true},       {"spacePaused", false},  {"spacePlaying", true},
+                 {"buttonPaused", false}, {"buttonPlaying", true}, {"stopped", false}};
+    for (const auto& c : cases) {
+        const QImage shot(QString::fromStdString((dir / (std::string(c.shot) + ".png")).string()));
+        ASSERT_FALSE(shot.isNull()) << c.shot;
+        EXPECT_EQ(ShowsPause(shot, play, kH, size.nSymbol), c.pause) << c.shot;
+    }
+}
+
+// A press on the seek track, away from the thumb, seeks to the pressed place.
+TEST_F(ControlBarPlayTest, APressOnTheTrackSeeksThere) {
+    const std::string url = PublishNumbered(0);
+    auto at = [&](double share) { return "click:" + TrackAt(share); };
+    auto shown = Drive(url, m_dir.Path() / "trackPress",
+                       {"click:160,60", "wait:0.25", Press(kButtonPlay), "wait:0.3", "shot:paused",
+                        at(0.5), "wait:0.3", "shot:middle", at(0.25), "wait:0.3", "shot:quarter",
+                        at(1.0), "wait:0.3", "shot:end"});
+    ASSERT_LE(shown["paused"], 12);
+    EXPECT_NEAR(shown["middle"], 50, 2);
+    EXPECT_NEAR(shown["quarter"], 26, 2);
+    EXPECT_EQ(shown["end"], kFrames);
 }
 
 // The bar keeps the height, and its time the glyph size, that the sizing gives, whether the page

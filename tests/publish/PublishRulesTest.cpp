@@ -136,6 +136,25 @@ TEST_F(PublishRulesTest, EveryFrameGetsAMovieFrameAndAMovieHasAtLeastFive) {
     EXPECT_EQ(m_Results.nPlayingSeconds, 2);
 }
 
+// The progress of writing the movie ends at 100 once the movie is written and compressed.
+TEST_F(PublishRulesTest, FinishingTheMovieReachesItsFullProgress) {
+    CMemoryRecording rec(m_Dir.Path().string(), 16, 16);
+    for (int i = 0; i < 6; ++i) {
+        rec.Fill(0, 0, 15, 15, 0x202020u * uint32_t(i + 1));
+        rec.Capture(0, 0, 15, 15, 50);
+    }
+    ASSERT_TRUE(rec.Finish());
+    PublishAndParse(rec, "progress");
+    std::vector<int> finishing;
+    for (const auto& step : m_Prompter.ProgressSteps()) {
+        if (step.caption == "Finishing flash movie") {
+            finishing.push_back(step.percent);
+        }
+    }
+    ASSERT_FALSE(finishing.empty());
+    EXPECT_EQ(finishing.back(), 100);
+}
+
 // An excerpt starts at a frame of the project: the frames before it are left out of the movie,
 // and a start on a deleted frame begins at the next frame that plays.
 TEST_F(PublishRulesTest, AnExcerptStartsAtItsFrame) {
