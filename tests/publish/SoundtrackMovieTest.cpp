@@ -269,6 +269,58 @@ TEST_F(SoundtrackMovieTest, TwoSegmentsGetAStreamEachAndNoSoundGetsNone) {
     EXPECT_EQ(heads + blocks + spriteHeads, 0);
 }
 
+// Whether the main timeline holds its first frame for a click (the start button's wait).
+bool WaitsInFirstFrame(const QJsonArray& tags) {
+    for (const QJsonValue& v : tags) {
+        const QJsonObject tag = v.toObject();
+        const QString kind = tag["tag"].toString();
+        if (kind == "ShowFrame") {
+            return false;
+        }
+        const QJsonArray actions = tag["actions"].toArray();
+        if (kind == "DoAction" &&
+            std::any_of(actions.begin(), actions.end(), [](const QJsonValue& a) {
+                return a.toObject()["op"].toString() == "Stop";
+            })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The start button that waits for the click a browser needs before it plays sound is there only
+// when the movie has sound: frame sounds without a soundtrack play nothing.
+TEST_F(SoundtrackMovieTest, TheStartButtonForSoundComesOnlyWithASoundtrack) {
+    Record(4, 50);
+    const std::string tone = m_Dir.File("tone.wav");
+    WriteWav(tone, Tone(kRate, 0.4, 700, 12000), kRate);
+    struct SCase {
+        int compression;
+        bool sound;
+        bool waits;
+    };
+    const SCase cases[] = {{0, true, false}, {1, true, true}, {2, true, true}, {1, false, false}};
+    for (const SCase& c : cases) {
+        Frame(1).m_pszSound.reset();
+        if (c.sound) {
+            GiveSound(Frame(1), tone);
+        }
+        const std::string base =
+            "start " + std::to_string(c.compression) + (c.sound ? " sound" : "");
+        const SPublished pub =
+            Publish(*m_pRec, m_Prompter, m_Dir.File(base), [&](CPublishSettings& s) {
+                s.m_sound.nCompression = c.compression;
+                s.m_bStartButtonForSound = true;
+                s.m_bPlayButtonAtStart = false;
+                s.m_bCreateWebPage = false;
+            });
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        const SJudgeRun parsed = CSwfJudges::Parse(pub.movie);
+        ASSERT_EQ(parsed.exitCode, 0) << parsed.output;
+        EXPECT_EQ(WaitsInFirstFrame(parsed.json["tags"].toArray()), c.waits) << base;
+    }
+}
+
 // A click that goes on to the next frame of a frame with sound lands one movie frame later with
 // an MP3 soundtrack, so that the stream finds its place; a click elsewhere lands where it says.
 TEST_F(SoundtrackMovieTest, WithMp3AHotspotOnToTheNextFrameOfASoundFrameSeeksOneFrameFurther) {
