@@ -200,9 +200,12 @@ void CSoundtrackStep::AddBackground(const CFrameInfo& frame, uint32_t index,
 
 const CSoundtrackStep::SLoaded* CSoundtrackStep::Load(const CFrameInfo& owner, uint32_t number) {
     const std::string folder = FolderOf(m_context.project.m_pszFileName);
-    const auto found = FindSoundFile(owner.m_pszSoundRel.value_or(""),
-                                     owner.m_pszSound.value_or(""), SSoundSearch{folder, "", ""});
     const std::string name = owner.m_pszSound.value_or(owner.m_pszSoundRel.value_or(""));
+    auto found = FindSoundFile(owner.m_pszSoundRel.value_or(""), owner.m_pszSound.value_or(""),
+                               SSoundSearch{folder, "", ""});
+    if (!found) {
+        found = AskForMissing(name);
+    }
     if (!found) {
         if (m_reported.insert(name).second) {
             m_context.strErrors += "The sound of frame " + std::to_string(number) + ", " + name +
@@ -260,6 +263,18 @@ const CSoundtrackStep::SLoaded* CSoundtrackStep::Load(const CFrameInfo& owner, u
     }
     auto& kept = m_loaded[key] = std::move(loaded);
     return kept ? &*kept : nullptr;
+}
+
+std::optional<std::string> CSoundtrackStep::AskForMissing(const std::string& name) {
+    const auto [it, first] = m_replacements.try_emplace(name);
+    if (first) {
+        const auto chosen =
+            m_context.prompter.AskOpenName({kLoadSoundCaption, name, kSoundFileFilter});
+        if (chosen && SoundFileReadable(*chosen)) {
+            it->second = *chosen;
+        }
+    }
+    return it->second;
 }
 
 void CSoundtrackStep::WritePart(CSoundtrackBuffer& buffer, const SLoaded& sound, double atMs,

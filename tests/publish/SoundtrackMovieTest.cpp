@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,53 @@ TEST_F(SoundtrackMovieTest, TwoSegmentsGetAStreamEachAndNoSoundGetsNone) {
     heads = blocks = spriteHeads = 0;
     CountStreamTags(quiet.json["tags"].toArray(), heads, blocks, spriteHeads);
     EXPECT_EQ(heads + blocks + spriteHeads, 0);
+}
+
+// A sound that cannot be found is asked for once per publish, whichever frames use it; the file
+// chosen plays in its place, and without one the frame's sound is left out and named.
+TEST_F(SoundtrackMovieTest, AMissingSoundIsAskedForOnceAndTheChosenFilePlays) {
+    Record(6, 50);
+    const std::string tone = m_Dir.File("found tone #2.wav");
+    WriteWav(tone, Tone(kRate, 0.3, 700, 12000), kRate);
+    const std::string gone = m_Dir.File("gone.wav");
+    GiveSound(Frame(2), gone);
+    GiveSound(Frame(4), gone);
+    struct SCase {
+        const char* what;
+        std::optional<std::string> answer;
+        bool plays;
+    };
+    const SCase cases[] = {{"chosen", tone, true},
+                           {"cancelled", std::nullopt, false},
+                           {"a folder chosen", m_Dir.Path().string(), false}};
+    for (const SCase& c : cases) {
+        m_Prompter = CScriptedPrompter();
+        m_Prompter.QueueFileName(c.answer);
+        const std::string base = std::string("missing ") + c.what;
+        const SPublished pub = PublishWith(base, 1);
+        ASSERT_EQ(m_Prompter.FileRequests().size(), 1u) << c.what;
+        EXPECT_EQ(m_Prompter.FileRequests()[0].caption, "Load Sound File...");
+        EXPECT_EQ(m_Prompter.FileRequests()[0].initialName, gone);
+        EXPECT_NE(m_Prompter.FileRequests()[0].filter.find("*.wav"), std::string::npos);
+        EXPECT_EQ(pub.results.strError,
+                  c.plays ? "" : "The sound of frame 3, " + gone + ", cannot be found.")
+            << c.what;
+        if (c.plays) {
+            const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File(base + ".raw"));
+            EXPECT_NEAR(Onset(sound, 3000), 1.0, 0.1);
+            EXPECT_GT(LevelAt(sound, 1.15), 8000);
+            EXPECT_GT(LevelAt(sound, 2.15), 8000);
+        } else {
+            // Nothing else had sound, so the movie gets no stream at all.
+            const SJudgeRun parsed = CSwfJudges::Parse(pub.movie);
+            ASSERT_EQ(parsed.exitCode, 0) << parsed.output;
+            int heads = 0, blocks = 0, spriteHeads = 0;
+            CountStreamTags(parsed.json["tags"].toArray(), heads, blocks, spriteHeads);
+            EXPECT_EQ(heads + blocks + spriteHeads, 0) << c.what;
+        }
+        // The project keeps the name it had.
+        EXPECT_EQ(Frame(2).m_pszSound, gone);
+    }
 }
 
 // Whether the main timeline holds its first frame for a click (the start button's wait).
