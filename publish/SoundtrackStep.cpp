@@ -391,8 +391,17 @@ std::unique_ptr<ISwfStreamSource> CSoundtrackStep::Mp3Source(std::span<const int
     settings.bStereo = sound.bStereo;
     CMp3Encoder encoder(*m_pMp3Api);
     std::string why;
-    if (!encoder.EncodeSamples(samples, Rate(), Channels(), settings, path, why)) {
-        warn(why);
+    c.prompter.BeginProgress(kMp3ProgressCaption);
+    const bool encoded =
+        encoder.EncodeSamples(samples, Rate(), Channels(), settings, path, why, [&](int percent) {
+            c.prompter.SetProgress(percent);
+            return !c.Cancelled();
+        });
+    c.prompter.BeginProgress(kInsertProgressCaption);
+    if (!encoded) {
+        if (!why.empty()) {
+            warn(why);
+        }
         fs::remove(path, ignored);
         return nullptr;
     }
@@ -410,6 +419,9 @@ void CSoundtrackStep::Stream(uint32_t segment, std::span<const int16_t> samples,
     std::unique_ptr<ISwfStreamSource> source;
     if (sound.nCompression == 2 && !c.settings.m_bVideoExport) {
         source = Mp3Source(samples);
+    }
+    if (c.Cancelled()) {
+        return;
     }
     if (!source) {
         std::vector<uint8_t> pcm(samples.size() * 2);

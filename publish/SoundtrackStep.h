@@ -16,6 +16,11 @@
 #include "publish/SoundtrackMix.h"
 #include "sound/MovieSound.h"
 
+// The progress window's captions while the soundtrack goes into the movie, and while a
+// segment's MP3 is encoded.
+inline constexpr const char* kInsertProgressCaption = "Inserting main soundtrack";
+inline constexpr const char* kMp3ProgressCaption = "Compressing sound stream at";
+
 class CFrameInfo;
 class ISwfStreamSource;
 struct SMp3EncoderApi;

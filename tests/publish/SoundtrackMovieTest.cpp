@@ -400,6 +400,70 @@ TEST_F(SoundtrackMovieTest, WithMp3AHotspotOnToTheNextFrameOfASoundFrameSeeksOne
     EXPECT_EQ(seeks[2][1], seeks[1][1]);
 }
 
+// Encoding a segment's MP3 shows its own progress, and the user's cancel stops it: the publish
+// ends cancelled and leaves no MP3 behind.
+TEST_F(SoundtrackMovieTest, Mp3EncodingShowsItsProgressAndCancelStopsIt) {
+    Record(20, 50);
+    const std::string narration = m_Dir.File("narration.wav");
+    WriteWav(narration, Speech(kRate, 10.0), kRate);
+    CFrameInfo& first = Frame(0);
+    GiveSound(first, narration);
+    first.m_bSyncSound = 1;
+    first.m_pSyncOwner = &first;
+    for (uint32_t i = 1; i < 20; ++i) {
+        Frame(i).m_pSyncOwner = &first;
+        Frame(i).m_nSyncOffset = int32_t(i * 50);
+    }
+    const std::filesystem::path temp = m_Dir.Path() / "temp";
+    std::filesystem::create_directory(temp);
+    auto publish = [&](const std::string& base) {
+        return Publish(*m_pRec, m_Prompter, m_Dir.File(base), [&](CPublishSettings& s) {
+            s.m_nFrameRate = 10;
+            s.m_sound.nCompression = 2;
+            s.m_sound.nRateIndex = 2;
+            s.m_bCreateWebPage = false;
+            s.m_strTempFolder = temp.string();
+        });
+    };
+    auto encodingSteps = [&] {
+        std::vector<int> percents;
+        for (const auto& step : m_Prompter.ProgressSteps()) {
+            if (step.caption == "Compressing sound stream at") {
+                percents.push_back(step.percent);
+            }
+        }
+        return percents;
+    };
+    const SPublished done = publish("encoded");
+    ASSERT_TRUE(done.results.strError.empty()) << done.results.strError;
+    const std::vector<int> percents = encodingSteps();
+    ASSERT_GE(percents.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_LT(percents.front(), 10);
+    EXPECT_EQ(percents.back(), 100);
+    // The soundtrack's own caption comes back once the encoding is done.
+    const auto& captions = m_Prompter.ProgressCaptions();
+    const auto encoding =
+        std::find(captions.begin(), captions.end(), "Compressing sound stream at");
+    ASSERT_NE(encoding, captions.end());
+    ASSERT_NE(encoding + 1, captions.end());
+    EXPECT_EQ(*(encoding + 1), "Inserting main soundtrack");
+
+    const auto& steps = m_Prompter.ProgressSteps();
+    const auto firstEncoding = std::find_if(steps.begin(), steps.end(), [](const auto& step) {
+        return step.caption == "Compressing sound stream at";
+    });
+    const int stepsBefore = int(firstEncoding - steps.begin());
+    m_Prompter = CScriptedPrompter();
+    m_Prompter.CancelAfterSteps(stepsBefore + 3);
+    const SPublished cancelled = publish("cancelled");
+    EXPECT_TRUE(cancelled.results.bCancelled);
+    const std::vector<int> stopped = encodingSteps();
+    ASSERT_FALSE(stopped.empty());
+    EXPECT_LT(stopped.back(), 50);
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+}
+
 // The peak level that reaches the page's audio output while the movie plays, in 0 to 1.
 double PlayedPeak(const std::string& url, const std::string& report) {
     const std::string command = "node '" + std::string(QUILLO_SOURCE_DIR) +
