@@ -12,6 +12,7 @@
 #include "project/model/DemoProject.h"
 #include "project/model/FrameInfo.h"
 #include "project/model/FrameTiming.h"
+#include "publish/Mp3Cache.h"
 #include "publish/PublishContext.h"
 #include "publish/PublishSettings.h"
 #include "sound/Mp3Encoder.h"
@@ -389,6 +390,14 @@ std::unique_ptr<ISwfStreamSource> CSoundtrackStep::Mp3Source(std::span<const int
     settings.nRateIndex = sound.nRateIndex;
     settings.nQuality = std::clamp(sound.nAdpcmBits - 2, 0, 3);
     settings.bStereo = sound.bStereo;
+    const CMp3Cache cache(c.settings.m_strTempFolder);
+    const std::string fingerprint = CMp3Cache::Fingerprint(samples, Rate(), Channels(), settings);
+    if (const auto kept = cache.Find(fingerprint)) {
+        auto source = std::make_unique<CSwfMp3StreamSource>(*kept, false);
+        if (source->IsValid()) {
+            return source;
+        }
+    }
     CMp3Encoder encoder(*m_pMp3Api);
     std::string why;
     c.prompter.BeginProgress(kMp3ProgressCaption);
@@ -405,7 +414,8 @@ std::unique_ptr<ISwfStreamSource> CSoundtrackStep::Mp3Source(std::span<const int
         fs::remove(path, ignored);
         return nullptr;
     }
-    auto source = std::make_unique<CSwfMp3StreamSource>(path, true);
+    const std::string kept = cache.Keep(path, fingerprint);
+    auto source = std::make_unique<CSwfMp3StreamSource>(kept, kept == path);
     if (!source->IsValid()) {
         warn("MP3: the encoder made no frames of the soundtrack");
         return nullptr;

@@ -1,6 +1,7 @@
 // Published movies with sound, read back from outside: FFmpeg extracts the main timeline's
 // streamed sound and the structural judge counts the stream tags.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -414,7 +416,7 @@ TEST_F(SoundtrackMovieTest, Mp3EncodingShowsItsProgressAndCancelStopsIt) {
         Frame(i).m_pSyncOwner = &first;
         Frame(i).m_nSyncOffset = int32_t(i * 50);
     }
-    const std::filesystem::path temp = m_Dir.Path() / "temp";
+    std::filesystem::path temp = m_Dir.Path() / "temp";
     std::filesystem::create_directory(temp);
     auto publish = [&](const std::string& base) {
         return Publish(*m_pRec, m_Prompter, m_Dir.File(base), [&](CPublishSettings& s) {
@@ -454,6 +456,9 @@ TEST_F(SoundtrackMovieTest, Mp3EncodingShowsItsProgressAndCancelStopsIt) {
         return step.caption == "Compressing sound stream at";
     });
     const int stepsBefore = int(firstEncoding - steps.begin());
+    // A fresh temporary files location, so that the MP3 just made is not reused.
+    temp = m_Dir.Path() / "temp 2";
+    std::filesystem::create_directory(temp);
     m_Prompter = CScriptedPrompter();
     m_Prompter.CancelAfterSteps(stepsBefore + 3);
     const SPublished cancelled = publish("cancelled");
@@ -461,7 +466,64 @@ TEST_F(SoundtrackMovieTest, Mp3EncodingShowsItsProgressAndCancelStopsIt) {
     const std::vector<int> stopped = encodingSteps();
     ASSERT_FALSE(stopped.empty());
     EXPECT_LT(stopped.back(), 50);
-    EXPECT_TRUE(std::filesystem::is_empty(temp));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp)) {
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
+    }
+}
+
+// A publish whose soundtrack has not changed reuses the MP3 the last one made; a change to a
+// sound's volume or to the movie's sound settings encodes it again. A cache folder that other
+// users can reach is not used.
+TEST_F(SoundtrackMovieTest, AnUnchangedMp3SoundtrackIsReusedAndAnyChangeEncodesItAgain) {
+    Record(6, 50);
+    const std::string tone = m_Dir.File("tone.wav");
+    WriteWav(tone, Tone(kRate, 2.5, 500, 9000), kRate);
+    CFrameInfo& first = Frame(0);
+    GiveSound(first, tone);
+    const std::filesystem::path temp = m_Dir.Path() / "temp";
+    std::filesystem::create_directory(temp);
+    int bits = 4;
+    auto encodes = [&](const std::string& base) {
+        m_Prompter = CScriptedPrompter();
+        const SPublished pub =
+            Publish(*m_pRec, m_Prompter, m_Dir.File(base), [&](CPublishSettings& s) {
+                s.m_nFrameRate = 10;
+                s.m_sound.nCompression = 2;
+                s.m_sound.nRateIndex = 2;
+                s.m_sound.nAdpcmBits = bits;
+                s.m_bCreateWebPage = false;
+                s.m_strTempFolder = temp.string();
+            });
+        EXPECT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        EXPECT_GT(LevelAt(ExtractSound(pub.movie, m_Dir.File(base + ".raw")), 0.25), 4000) << base;
+        const auto& captions = m_Prompter.ProgressCaptions();
+        return std::find(captions.begin(), captions.end(), "Compressing sound stream at") !=
+               captions.end();
+    };
+    struct SCase {
+        const char* what;
+        std::function<void()> change;
+        bool encodes;
+    };
+    const SCase cases[] = {
+        {"first", [] {}, true},
+        {"unchanged", [] {}, false},
+        {"volume", [&] { first.m_nSoundVolume = 30000; }, true},
+        {"volume again", [] {}, false},
+        {"quality", [&] { bits = 5; }, true},
+        {"back to the first", [&] { first.m_nSoundVolume = 32767, bits = 4; }, false},
+    };
+    for (const SCase& c : cases) {
+        c.change();
+        EXPECT_EQ(encodes(std::string("reuse ") + c.what), c.encodes) << c.what;
+    }
+    const std::string cache = (temp / ("quillo-mp3-" + std::to_string(::geteuid()))).string();
+    ASSERT_TRUE(std::filesystem::is_directory(cache));
+    std::filesystem::permissions(
+        cache, std::filesystem::perms::group_read | std::filesystem::perms::group_exec,
+        std::filesystem::perm_options::add);
+    EXPECT_TRUE(encodes("reuse shared folder"));
+    EXPECT_TRUE(encodes("reuse shared folder again"));
 }
 
 // The peak level that reaches the page's audio output while the movie plays, in 0 to 1.
