@@ -82,10 +82,12 @@ std::string CMp3Cache::Keep(const std::string& file, const std::string& fingerpr
     }
     std::error_code ec;
     const auto oldest = fs::file_time_type::clock::now() - kUnusedFor;
-    for (const fs::directory_entry& e : fs::directory_iterator(m_folder, ec)) {
+    // Stepped with an error code: an entry that goes while the folder is read ends the sweep
+    // instead of throwing.
+    for (fs::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code ignored;
-        if (e.path().extension() == ".mp3" && e.last_write_time(ignored) < oldest) {
-            fs::remove(e.path(), ignored);
+        if (it->path().extension() == ".mp3" && it->last_write_time(ignored) < oldest) {
+            fs::remove(it->path(), ignored);
         }
     }
     const std::string entry = Entry(fingerprint);
