@@ -302,6 +302,7 @@ BENCHMARK(BM_PublishWithNarration)
 [[maybe_unused]] const bool kLongRuns = [] {
     if (std::getenv("QUILLO_BENCH_LONG") != nullptr) {
         benchmark::RegisterBenchmark("BM_PublishWithNarration/40min", BM_PublishWithNarration)
+            ->Args({0, 40})
             ->Args({1, 40})
             ->Args({2, 40})
             ->Unit(benchmark::kSecond)
