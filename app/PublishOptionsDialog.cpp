@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -22,6 +23,7 @@
 #include "app/ColorButton.h"
 #include "app/SchemePage.h"
 #include "platform/Prompter.h"
+#include "publish/SoundPreset.h"
 #include "publish/package/PackageText.h"
 
 namespace {
@@ -34,21 +36,15 @@ QString Q(const std::string& s) {
 constexpr std::array<int32_t, 12> kColorCounts = {32,   64,   128,  256,   500,   1000,
                                                   2000, 4000, 8000, 16000, 32000, 0};
 
-// A sound preset sets quality, channels, frequency and sample size together.
-struct SSoundPreset {
-    const char* name;
-    int32_t nQuality;
-    int32_t nChannels;
-    int32_t nFrequency;
-    int32_t nSampleBits;
-};
-constexpr std::array<SSoundPreset, 5> kSoundPresets = {{
-    {"High compression", 0, 0, 0, 1},
-    {"Medium compression", 1, 0, 1, 1},
-    {"Normal", 2, 0, 1, 1},
-    {"Medium quality", 2, 0, 2, 1},
-    {"High quality", 3, 1, 3, 1},
-}};
+// The four choices of the stored sound page that a preset sets, as movie sound settings.
+SMovieSoundSettings PageSound(const SSoundPage& page) {
+    SMovieSoundSettings sound;
+    sound.nAdpcmBits = page.m_nQuality + 2;
+    sound.nRateIndex = page.m_nFrequency;
+    sound.bStereo = page.m_nChannels != 0;
+    sound.b16Bit = page.m_nSampleBits != 0;
+    return sound;
+}
 
 QCheckBox* Check(QFormLayout& form, const char* text, const char* name, bool on) {
     auto* pBox = new QCheckBox(text, form.parentWidget());
@@ -307,18 +303,10 @@ QWidget* CPublishOptionsDialog::SoundPage() {
     SSoundPage& sound = m_edit.sound;
     auto* pType = Choice(*pForm, "Compression type:", "compressionType",
                          {"Do not add sound", "ADPCM", "MP3"}, sound.m_nCompression);
-    int preset = int(kSoundPresets.size());
-    for (size_t i = 0; i < kSoundPresets.size(); ++i) {
-        const SSoundPreset& p = kSoundPresets[i];
-        if (p.nQuality == sound.m_nQuality && p.nChannels == sound.m_nChannels &&
-            p.nFrequency == sound.m_nFrequency && p.nSampleBits == sound.m_nSampleBits) {
-            preset = int(i);
-        }
-    }
     auto* pPreset = Choice(*pForm, "Compression preset:", "compressionPreset",
                            {"High compression", "Medium compression", "Normal", "Medium quality",
                             "High quality", "Custom"},
-                           preset);
+                           SoundPresetOf(PageSound(sound)));
     auto* pQuality = Choice(*pForm, "Quality:", "soundQuality",
                             {"Low (2 bit)", "Medium (3 bit)", "Normal (4 bit)", "High (5 bit)"},
                             sound.m_nQuality);
@@ -335,15 +323,32 @@ QWidget* CPublishOptionsDialog::SoundPage() {
     pForm->addRow("Volume", pVolume);
     auto* pClick = Check(*pForm, "Add mouse click sound", "clickSound", s.m_bClickSound);
     auto* pKey = Check(*pForm, "Add keyboard sound", "keySound", s.m_bKeySound);
+    // A preset fills in the four choices; a choice changed by hand shows the preset it matches,
+    // or "Custom".
     connect(pPreset, &QComboBox::currentIndexChanged, pPage, [=](int index) {
-        if (index >= 0 && index < int(kSoundPresets.size())) {
-            const SSoundPreset& p = kSoundPresets[size_t(index)];
-            pQuality->setCurrentIndex(p.nQuality);
-            pChannels->setCurrentIndex(p.nChannels);
-            pFrequency->setCurrentIndex(p.nFrequency);
-            pBits->setCurrentIndex(p.nSampleBits);
+        if (index >= 0 && index < kSoundPresetCustom) {
+            SMovieSoundSettings chosen;
+            ApplySoundPreset(kSoundPresets[size_t(index)], chosen);
+            const QSignalBlocker blockQuality(pQuality), blockChannels(pChannels),
+                blockFrequency(pFrequency), blockBits(pBits);
+            pQuality->setCurrentIndex(chosen.nAdpcmBits - 2);
+            pChannels->setCurrentIndex(chosen.bStereo ? 1 : 0);
+            pFrequency->setCurrentIndex(chosen.nRateIndex);
+            pBits->setCurrentIndex(chosen.b16Bit ? 1 : 0);
         }
     });
+    auto matchPreset = [=] {
+        SSoundPage shown;
+        shown.m_nQuality = pQuality->currentIndex();
+        shown.m_nChannels = pChannels->currentIndex();
+        shown.m_nFrequency = pFrequency->currentIndex();
+        shown.m_nSampleBits = pBits->currentIndex();
+        const QSignalBlocker blockPreset(pPreset);
+        pPreset->setCurrentIndex(SoundPresetOf(PageSound(shown)));
+    };
+    for (QComboBox* pChoice : {pQuality, pChannels, pFrequency, pBits}) {
+        connect(pChoice, &QComboBox::currentIndexChanged, pPage, matchPreset);
+    }
     auto enable = [=] {
         const bool on = pType->currentIndex() != 0;
         for (QWidget* pWidget : std::initializer_list<QWidget*>{pPreset, pQuality, pChannels,

@@ -1,7 +1,8 @@
 // `quillo publish FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop]
 // [--no-controls] [--scheme NAME] [--info-picture FILE] [--chapter-index over|beside] [--html]
 // [--exe] [--scorm] [--zip] [--accept-unfinished] [--sound none|adpcm|mp3]
-// [--sound-rate 5.5|11|22|44] [--channels mono|stereo] [--sound-quality 2..5] [mouse options]`:
+// [--sound-preset NAME] [--sound-rate 5.5|11|22|44] [--channels mono|stereo]
+// [--sound-quality 2..5] [mouse options]`:
 // publishes the project as a movie OUTBASE.swf (by default beside the project, named after it)
 // with the project's stored publish settings and those of "config.txt" and the program state file
 // in the settings folder, the flags overriding the
@@ -12,7 +13,10 @@
 // the movie go the build report and, as the settings and flags say, the page (--html), the
 // executable (--exe) and the SCORM package (--scorm; --zip adds its ZIP file). The sound options
 // override the stored soundtrack encoding, its sample frequency, channels and quality (ADPCM bits
-// per sample; for MP3 the quality step of the bit rate). The mouse options --mouse, --highlight,
+// per sample; for MP3 the quality step of the bit rate); --sound-preset sets those three and the
+// sample size as the named "Compression preset:" does (high-compression, medium-compression,
+// normal, medium-quality, high-quality), and the single options given with it win. The mouse
+// options --mouse, --highlight,
 // --shadow, --hidden-activity, --click-ring, --click-sound and --key-sound (each on or off),
 // --click-size N (1 to 100 pixels), --color RRGGBB and --volume N (0 to 30) override the stored
 // cursor, click and key settings. The new files replace those of the previous publish to OUTBASE
@@ -30,6 +34,7 @@
 #include "cli/Subcommands.h"
 #include "publish/MoviePublisher.h"
 #include "publish/ProjectPublishSettings.h"
+#include "publish/SoundPreset.h"
 #include "publish/package/PublishedPage.h"
 #include "settings/AppSettings.h"
 #include "settings/ControlScheme.h"
@@ -55,6 +60,7 @@ int RunPublish(std::span<const std::string> args) {
     bool scorm = false;
     bool zip = false;
     std::optional<int32_t> soundCompression;
+    std::optional<SSoundPreset> soundPreset;
     std::optional<int32_t> soundRate;
     std::optional<bool> stereo;
     std::optional<int32_t> soundQuality;
@@ -119,6 +125,17 @@ int RunPublish(std::span<const std::string> args) {
                 return UsageError("publish", "the sound is none, adpcm or mp3, not '" + v + "'");
             }
             soundCompression = v == "none" ? 0 : v == "adpcm" ? 1 : 2;
+        } else if (a == "--sound-preset" && hasValue) {
+            const std::string& v = args[++i];
+            soundPreset = SoundPresetNamed(v);
+            if (!soundPreset) {
+                std::string names;
+                for (const SSoundPreset& p : kSoundPresets) {
+                    names += (names.empty() ? "" : ", ") + std::string(p.cliName);
+                }
+                return UsageError("publish",
+                                  "the sound preset is one of " + names + ", not '" + v + "'");
+            }
         } else if (a == "--sound-rate" && hasValue) {
             const std::string& v = args[++i];
             static constexpr const char* kRates[] = {"5.5", "11", "22", "44"};
@@ -222,6 +239,9 @@ int RunPublish(std::span<const std::string> args) {
     settings.m_bScormZip = settings.m_bScormZip || zip;
     if (soundCompression) {
         settings.m_sound.nCompression = *soundCompression;
+    }
+    if (soundPreset) {
+        ApplySoundPreset(*soundPreset, settings.m_sound);
     }
     if (soundRate) {
         settings.m_sound.nRateIndex = *soundRate;

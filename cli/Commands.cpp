@@ -73,7 +73,8 @@ std::span<const SCommand> AllCommands() {
                  "FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop] "
                  "[--no-controls] [--scheme NAME] [--info-picture FILE] "
                  "[--chapter-index over|beside] [--html] [--exe] [--scorm] [--zip] "
-                 "[--accept-unfinished] [--sound none|adpcm|mp3] [--sound-rate 5.5|11|22|44] "
+                 "[--accept-unfinished] [--sound none|adpcm|mp3] [--sound-preset NAME] "
+                 "[--sound-rate 5.5|11|22|44] "
                  "[--channels mono|stereo] [--sound-quality 2..5] "
                  "[--mouse|--highlight|--shadow|--hidden-activity|--click-ring|--click-sound|"
                  "--key-sound on|off] [--click-size N] [--color RRGGBB] [--volume N]",

@@ -5,6 +5,7 @@
 
 #include "project/model/DemoProject.h"
 #include "project/model/FrameInfo.h"
+#include "publish/BubbleSpeech.h"
 #include "publish/MovieLayers.h"
 #include "publish/PictureFile.h"
 #include "publish/PublishContext.h"
@@ -24,13 +25,22 @@ enum : int { kPropFramesLoaded = 12, kPropName = 13 };
 constexpr uint8_t kActionOr = 0x11;
 constexpr uint8_t kActionStringEquals = 0x13;
 
-bool MovieHasSound(const CDemoProject& project, const CPublishSettings& settings) {
-    if (settings.m_bSpeakText) {
+// Whether the movie plays sound that a browser holds back until the viewer's first click: the
+// soundtrack's sounds and speech when there is a soundtrack, and speech of bubbles shown on hover,
+// which their own sprites carry with or without one.
+bool MovieHasSound(SPublishContext& context) {
+    const CPublishSettings& settings = context.settings;
+    const bool soundtrack = settings.m_sound.nCompression != 0;
+    if (soundtrack && settings.m_bSpeakText) {
         return true;
     }
-    for (const CFrameInfo* p = project.FirstFrame(); p != nullptr; p = p->m_pNext) {
+    const CBubbleSpeech speech(context);
+    for (const CFrameInfo* p = context.project.FirstFrame(); p != nullptr; p = p->m_pNext) {
         const CFrameInfo& frame = *p;
-        if ((frame.HasSound() && frame.m_bPlaySound != 0) || frame.m_bSpeak != 0) {
+        if (soundtrack && ((frame.HasSound() && frame.m_bPlaySound != 0) || frame.m_bSpeak != 0)) {
+            return true;
+        }
+        if (frame.HasTalkBubble() && speech.SpeaksOnHover(frame)) {
             return true;
         }
     }
@@ -112,7 +122,7 @@ bool CControlBarStep::WantsStartButton() const {
         return false;
     }
     return settings.m_bPlayButtonAtStart ||
-           (settings.m_bStartButtonForSound && MovieHasSound(m_context.project, settings));
+           (settings.m_bStartButtonForSound && MovieHasSound(m_context));
 }
 
 void CControlBarStep::AddBar(std::vector<uint32_t> segmentStarts, uint32_t firstSplit) {

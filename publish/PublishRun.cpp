@@ -13,6 +13,7 @@
 #include "publish/ChapterIndex.h"
 #include "publish/PublishResults.h"
 #include "publish/PublishSettings.h"
+#include "publish/SoundtrackStep.h"
 #include "swf/SwfCompress.h"
 #include "swf/SwfProgress.h"
 
@@ -241,7 +242,7 @@ void CPublishRun::Finish() {
         std::max({c.nNextFrame, c.nLastEffectFrame + 1, CTimelineStep::kMinFrames});
     m_timeline.NumberVideoFrames(length);
     c.nNextFrame = length;
-    c.prompter.BeginProgress("Inserting main soundtrack");
+    c.prompter.BeginProgress(kInsertProgressCaption);
     m_soundtrack.InsertSoundtrack();
     c.Frame(length - 1);
     m_timeline.EndOfMovie();

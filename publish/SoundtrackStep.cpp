@@ -12,6 +12,7 @@
 #include "project/model/DemoProject.h"
 #include "project/model/FrameInfo.h"
 #include "project/model/FrameTiming.h"
+#include "publish/Mp3Cache.h"
 #include "publish/PublishContext.h"
 #include "publish/PublishSettings.h"
 #include "sound/Mp3Encoder.h"
@@ -200,9 +201,12 @@ void CSoundtrackStep::AddBackground(const CFrameInfo& frame, uint32_t index,
 
 const CSoundtrackStep::SLoaded* CSoundtrackStep::Load(const CFrameInfo& owner, uint32_t number) {
     const std::string folder = FolderOf(m_context.project.m_pszFileName);
-    const auto found = FindSoundFile(owner.m_pszSoundRel.value_or(""),
-                                     owner.m_pszSound.value_or(""), SSoundSearch{folder, "", ""});
     const std::string name = owner.m_pszSound.value_or(owner.m_pszSoundRel.value_or(""));
+    auto found = FindSoundFile(owner.m_pszSoundRel.value_or(""), owner.m_pszSound.value_or(""),
+                               SSoundSearch{folder, "", ""});
+    if (!found) {
+        found = AskForMissing(name);
+    }
     if (!found) {
         if (m_reported.insert(name).second) {
             m_context.strErrors += "The sound of frame " + std::to_string(number) + ", " + name +
@@ -260,6 +264,18 @@ const CSoundtrackStep::SLoaded* CSoundtrackStep::Load(const CFrameInfo& owner, u
     }
     auto& kept = m_loaded[key] = std::move(loaded);
     return kept ? &*kept : nullptr;
+}
+
+std::optional<std::string> CSoundtrackStep::AskForMissing(const std::string& name) {
+    const auto [it, first] = m_replacements.try_emplace(name);
+    if (first) {
+        const auto chosen =
+            m_context.prompter.AskOpenName({kLoadSoundCaption, name, kSoundFileFilter});
+        if (chosen && SoundFileReadable(*chosen)) {
+            it->second = *chosen;
+        }
+    }
+    return it->second;
 }
 
 void CSoundtrackStep::WritePart(CSoundtrackBuffer& buffer, const SLoaded& sound, double atMs,
@@ -374,14 +390,32 @@ std::unique_ptr<ISwfStreamSource> CSoundtrackStep::Mp3Source(std::span<const int
     settings.nRateIndex = sound.nRateIndex;
     settings.nQuality = std::clamp(sound.nAdpcmBits - 2, 0, 3);
     settings.bStereo = sound.bStereo;
+    const CMp3Cache cache(c.settings.m_strTempFolder);
+    const std::string fingerprint = CMp3Cache::Fingerprint(samples, Rate(), Channels(), settings);
+    if (const auto kept = cache.Find(fingerprint)) {
+        auto source = std::make_unique<CSwfMp3StreamSource>(*kept, false);
+        if (source->IsValid()) {
+            return source;
+        }
+    }
     CMp3Encoder encoder(*m_pMp3Api);
     std::string why;
-    if (!encoder.EncodeSamples(samples, Rate(), Channels(), settings, path, why)) {
-        warn(why);
+    c.prompter.BeginProgress(kMp3ProgressCaption);
+    const bool encoded =
+        encoder.EncodeSamples(samples, Rate(), Channels(), settings, path, why, [&](int percent) {
+            c.prompter.SetProgress(percent);
+            return !c.Cancelled();
+        });
+    c.prompter.BeginProgress(kInsertProgressCaption);
+    if (!encoded) {
+        if (!why.empty()) {
+            warn(why);
+        }
         fs::remove(path, ignored);
         return nullptr;
     }
-    auto source = std::make_unique<CSwfMp3StreamSource>(path, true);
+    const std::string kept = cache.Keep(path, fingerprint);
+    auto source = std::make_unique<CSwfMp3StreamSource>(kept, kept == path);
     if (!source->IsValid()) {
         warn("MP3: the encoder made no frames of the soundtrack");
         return nullptr;
@@ -395,6 +429,9 @@ void CSoundtrackStep::Stream(uint32_t segment, std::span<const int16_t> samples,
     std::unique_ptr<ISwfStreamSource> source;
     if (sound.nCompression == 2 && !c.settings.m_bVideoExport) {
         source = Mp3Source(samples);
+    }
+    if (c.Cancelled()) {
+        return;
     }
     if (!source) {
         std::vector<uint8_t> pcm(samples.size() * 2);

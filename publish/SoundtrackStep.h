@@ -16,6 +16,11 @@
 #include "publish/SoundtrackMix.h"
 #include "sound/MovieSound.h"
 
+// The progress window's captions while the soundtrack goes into the movie, and while a
+// segment's MP3 is encoded.
+inline constexpr const char* kInsertProgressCaption = "Inserting main soundtrack";
+inline constexpr const char* kMp3ProgressCaption = "Compressing sound stream at";
+
 class CFrameInfo;
 class ISwfStreamSource;
 struct SMp3EncoderApi;
@@ -68,6 +73,9 @@ private:
     // The whole sound of `owner` in the movie's format, loaded once per publish; null when it
     // cannot be found or read (the publish error text then says so once).
     const SLoaded* Load(const CFrameInfo& owner, uint32_t number);
+    // The file the user chooses for a sound that cannot be found, asked once per name and
+    // publish; nothing when the user cancels or the chosen file cannot be read either.
+    std::optional<std::string> AskForMissing(const std::string& name);
     // Writes the part of `sound` from `offsetMs` for `lengthMs` at movie time `atMs`, from 20 ms
     // earlier in both when the part does not start at the sound's beginning.
     void WritePart(CSoundtrackBuffer& buffer, const SLoaded& sound, double atMs, double offsetMs,
@@ -88,6 +96,7 @@ private:
     std::unique_ptr<CMovieSoundLoader> m_pLoader;
     std::map<std::string, std::optional<SLoaded>> m_loaded;
     std::set<std::string> m_reported;
+    std::map<std::string, std::optional<std::string>> m_replacements;  // by missing name
 
     std::unique_ptr<CSoundtrackBuffer> m_pTrack;       // frame sounds and narration
     std::unique_ptr<CSoundtrackBuffer> m_pOverlay;     // speech and single-frame sounds

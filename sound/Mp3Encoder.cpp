@@ -102,7 +102,7 @@ SBeConfig Mp3Config(const SMp3Settings& settings, int nInputRate, int nChannels)
 
 bool CMp3Encoder::EncodeSamples(std::span<const int16_t> samples, int nRate, int nChannels,
                                 const SMp3Settings& settings, const std::string& output,
-                                std::string& why) {
+                                std::string& why, const TProgress& progress) {
     std::FILE* file = std::fopen(output.c_str(), "wb");
     if (file == nullptr) {
         why = "Unable to save audio to " + output;
@@ -149,6 +149,10 @@ bool CMp3Encoder::EncodeSamples(std::span<const int16_t> samples, int nRate, int
         }
         if (std::fwrite(out.data(), 1, produced, file) != produced) {
             why = "MP3: output file write error";
+            return false;
+        }
+        if (progress && !progress(int((f + n) * 100 / frames))) {
+            why.clear();
             return false;
         }
     }

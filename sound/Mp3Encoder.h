@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,10 +45,16 @@ class CMp3Encoder {
 public:
     explicit CMp3Encoder(const SMp3EncoderApi& api) : m_api(api) {}
 
+    // Told the share of the samples consumed (0 to 100) after each chunk; false stops the
+    // encoding.
+    using TProgress = std::function<bool(int percent)>;
+
     // Encodes interleaved 16-bit samples (`nChannels` at `nRate`) into `output`; false with
-    // `why` on a failure (a partial file may remain).
+    // `why` on a failure (a partial file may remain), and false with an empty `why` when
+    // `progress` stopped it.
     bool EncodeSamples(std::span<const int16_t> samples, int nRate, int nChannels,
-                       const SMp3Settings& settings, const std::string& output, std::string& why);
+                       const SMp3Settings& settings, const std::string& output, std::string& why,
+                       const TProgress& progress = {});
 
 private:
     const SMp3EncoderApi& m_api;

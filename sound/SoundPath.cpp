@@ -20,12 +20,6 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-bool OpensForReading(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec) &&
-           ::access(path.c_str(), R_OK) == 0;
-}
-
 std::string CurrentFolder(const SSoundSearch& where) {
     if (!where.currentFolder.empty()) {
         return where.currentFolder;
@@ -35,6 +29,12 @@ std::string CurrentFolder(const SSoundSearch& where) {
 }
 
 }  // namespace
+
+bool SoundFileReadable(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec) &&
+           ::access(path.c_str(), R_OK) == 0;
+}
 
 std::string SoundFileName(const std::string& name) {
     const size_t slash = name.find_last_of("/\\");
@@ -75,7 +75,7 @@ std::optional<std::string> FindSoundFile(const std::string& relative, const std:
         }
     }
     for (const std::string& c : candidates) {
-        if (OpensForReading(c)) {
+        if (SoundFileReadable(c)) {
             return c;
         }
     }

@@ -14,6 +14,16 @@ std::string CleanedCopyName(const std::string& sound);
 // The profile file beside a sound: its name without extension followed by "_denoise.dat".
 std::string ProfileFileName(const std::string& sound);
 
+// Whether `path` names a regular file that this process may read.
+bool SoundFileReadable(const std::string& path);
+
+// The file chooser's title and filter for loading a sound file.
+inline constexpr const char* kLoadSoundCaption = "Load Sound File...";
+inline constexpr const char* kSoundFileFilter =
+    "Sound Files (*.wav *.aac *.ac3 *.aif *.aiff *.afc *.ape *.au *.flac *.iff *.m3u *.m4a *.mid "
+    "*.midi *.mp1 *.mp2 *.mp3 *.mp4 *.mpa *.mpc *.ogg *.ra *.ram *.snd *.voc *.wma *.wv *.xac);;"
+    "All Files (*)";
+
 struct SSoundSearch {
     std::string projectFolder;  // folder that relative names start from
     std::string currentFolder;  // the working folder; empty means the process's own

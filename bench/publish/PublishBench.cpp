@@ -235,7 +235,9 @@ void WriteNarration(const std::string& path, int seconds) {
     writer.Finish();
 }
 
-// Arguments: the soundtrack's compression (1 ADPCM, 2 MP3) and the recording's minutes.
+// Arguments: the soundtrack's compression (0 "Do not add sound", 1 ADPCM, 2 MP3) and the
+// recording's minutes. The first gives the same publish without the soundtrack, so that the
+// difference is what the soundtrack costs.
 void BM_PublishWithNarration(benchmark::State& state) {
     const int compression = int(state.range(0));
     const int minutes = int(state.range(1));
@@ -269,9 +271,17 @@ void BM_PublishWithNarration(benchmark::State& state) {
     settings.m_sound.nCompression = compression;
     settings.m_sound.nRateIndex = 2;
     const std::string out = (dir / "narrated").string();
+    // Each publish starts with an empty temporary files location, so that MP3 is encoded every
+    // time rather than reused from the one before.
+    const std::filesystem::path temp = dir / "temp";
+    settings.m_strTempFolder = temp.string();
     double movieSeconds = 0;
     double bytes = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(temp);
+        std::filesystem::create_directories(temp);
+        state.ResumeTiming();
         publisher.CreateMovie(out);
         if (!publisher.Results().strError.empty()) {
             state.SkipWithError(publisher.Results().strError.c_str());
@@ -286,6 +296,7 @@ void BM_PublishWithNarration(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PublishWithNarration)
+    ->Args({0, 1})
     ->Args({1, 1})
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond)
@@ -295,6 +306,7 @@ BENCHMARK(BM_PublishWithNarration)
 [[maybe_unused]] const bool kLongRuns = [] {
     if (std::getenv("QUILLO_BENCH_LONG") != nullptr) {
         benchmark::RegisterBenchmark("BM_PublishWithNarration/40min", BM_PublishWithNarration)
+            ->Args({0, 40})
             ->Args({1, 40})
             ->Args({2, 40})
             ->Unit(benchmark::kSecond)

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "sound/mp3/Mp3EncoderApi.h"
@@ -19,6 +20,9 @@ struct SStream {
 
 // The header frame of the stream closed last, for beWriteVBRHeader, which names no stream.
 thread_local std::vector<uint8_t> g_lastTag;
+// The stream closed last: beWriteInfoTag may still name it. A stream closed without ever getting
+// its tag written is freed when the next one closes or the thread ends.
+thread_local std::unique_ptr<SStream> g_closed;
 
 SStream* StreamOf(BeStream handle) {
     return reinterpret_cast<SStream*>(handle);
@@ -135,6 +139,9 @@ __attribute__((visibility("default"))) BeErr beCloseStream(BeStream stream) {
     g_lastTag = std::move(tag);
     lame_close(s->pFlags);
     s->pFlags = nullptr;
+    if (g_closed.get() != s) {
+        g_closed.reset(s);
+    }
     return kBeErrSuccessful;
 }
 
@@ -159,11 +166,14 @@ __attribute__((visibility("default"))) BeErr beWriteInfoTag(BeStream stream, con
     if (s == nullptr) {
         return kBeErrInvalidHandle;
     }
-    if (s->pFlags != nullptr) {
+    if (s != g_closed.get() && s->pFlags != nullptr) {
         beCloseStream(stream);
     }
+    if (s != g_closed.get()) {
+        return kBeErrInvalidHandle;
+    }
     const BeErr result = WriteTag(s->tag, file);
-    delete s;
+    g_closed.reset();
     return result;
 }
 

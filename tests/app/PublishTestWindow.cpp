@@ -441,10 +441,33 @@ TEST_F(PublishTestWindow, TheOptionsDialogStoresItsPagesAndTheSchemePageKeepsUse
     EXPECT_EQ(pStyle->currentIndex(), kDefaultBarStyle);
     EXPECT_EQ(pList->currentItem()->text(), "Midnight");
 
+    // A sound preset fills in its choices; a choice changed by hand shows the preset it now
+    // matches, or "Custom".
+    ClickRow(pPages, 4);
+    auto* pPreset = dialog.findChild<QComboBox*>("compressionPreset");
+    auto* pQuality = dialog.findChild<QComboBox*>("soundQuality");
+    auto* pChannels = dialog.findChild<QComboBox*>("soundChannels");
+    auto* pFrequency = dialog.findChild<QComboBox*>("sampleFrequency");
+    EXPECT_EQ(pPreset->currentText(), "Normal");
+    pPreset->setCurrentIndex(pPreset->findText("High quality"));
+    EXPECT_EQ(pQuality->currentText(), "High (5 bit)");
+    EXPECT_EQ(pChannels->currentText(), "Stereo");
+    EXPECT_EQ(pFrequency->currentText(), "44 kHz");
+    pFrequency->setCurrentIndex(pFrequency->findText("22 kHz"));
+    EXPECT_EQ(pPreset->currentText(), "Custom");
+    pChannels->setCurrentIndex(pChannels->findText("Mono"));
+    pQuality->setCurrentIndex(pQuality->findText("Normal (4 bit)"));
+    EXPECT_EQ(pPreset->currentText(), "Medium quality");
+    Shoot(dialog, "options-sound-preset");
+
     // OK stores the options in the project and publishes with them.
     Click(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
     ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
     EXPECT_EQ(window.Project().m_Settings.m_nBorderWidth, 3);
+    const SSoundPage& sound = window.Project().m_Settings.m_block.m_sound;
+    EXPECT_EQ(sound.m_nQuality, 2);
+    EXPECT_EQ(sound.m_nChannels, 0);
+    EXPECT_EQ(sound.m_nFrequency, 2);
     EXPECT_TRUE(window.isWindowModified());
     EXPECT_NE(ReadAll(m_dir.File("options.htm")).find("border: 3px solid"), std::string::npos);
 

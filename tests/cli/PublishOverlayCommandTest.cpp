@@ -167,4 +167,52 @@ TEST_F(PublishOverlayCommandTest, SoundsPutOnFramesReachTheMovieInTheChosenCodec
     EXPECT_TRUE(std::filesystem::exists(dir + "/gone.swf"));
 }
 
+// The sample rate and channels of the movie's main sound, as "RATE,CHANNELS".
+std::string SoundShape(const std::string& movie, const std::string& log) {
+    const pid_t pid =
+        SpawnProgramTo({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "a:0",
+                        "-show_entries", "stream=sample_rate,channels", "-of", "csv=p=0", movie},
+                       {}, log);
+    WaitForExit(pid, 60);
+    std::ifstream in(log);
+    std::string shape;
+    in >> shape;
+    return shape;
+}
+
+TEST_F(PublishOverlayCommandTest, ASoundPresetSetsTheSoundtrackAndSingleOptionsWin) {
+    if (!std::filesystem::exists("/usr/bin/ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is missing";
+    }
+    const std::string dir = m_dir.Path().string();
+    ASSERT_EQ(Run({"example", dir + "/ex"}), 0) << m_output;
+    const std::string project = dir + "/ex/example.lumo";
+    const std::string narration = dir + "/narration.wav";
+    const pid_t pid = SpawnProgramTo({"/usr/bin/ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                      "sine=frequency=300:duration=3", "-ac", "2", narration},
+                                     {}, dir + "/ffmpeg.log");
+    ASSERT_EQ(WaitForExit(pid, 60), 0);
+    ASSERT_EQ(Run({"edit", project, "--sound", narration}), 0) << m_output;
+    struct SCase {
+        std::vector<std::string> options;
+        const char* shape;
+    };
+    const SCase cases[] = {
+        {{"--sound-preset", "high-quality"}, "44100,2"},
+        {{"--sound-preset", "medium-quality"}, "22050,1"},
+        {{"--channels", "stereo", "--sound-preset", "medium-quality"}, "22050,2"},
+        {{"--sound-preset", "high-quality", "--sound-rate", "11", "--channels", "mono"}, "11025,1"},
+    };
+    for (const SCase& c : cases) {
+        std::vector<std::string> args = {"publish",       project,   "-o",
+                                         dir + "/preset", "--sound", "adpcm"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(Run(args), 0) << m_output;
+        EXPECT_EQ(SoundShape(dir + "/preset.swf", dir + "/probe.txt"), c.shape) << c.options[1];
+    }
+    EXPECT_EQ(Run({"publish", project, "--sound-preset", "custom"}), 2) << m_output;
+    EXPECT_NE(m_output.find("the sound preset is one of high-compression,"), std::string::npos)
+        << m_output;
+}
+
 }  // namespace

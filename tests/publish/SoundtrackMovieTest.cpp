@@ -1,6 +1,7 @@
 // Published movies with sound, read back from outside: FFmpeg extracts the main timeline's
 // streamed sound and the structural judge counts the stream tags.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -269,6 +272,105 @@ TEST_F(SoundtrackMovieTest, TwoSegmentsGetAStreamEachAndNoSoundGetsNone) {
     EXPECT_EQ(heads + blocks + spriteHeads, 0);
 }
 
+// A sound that cannot be found is asked for once per publish, whichever frames use it; the file
+// chosen plays in its place, and without one the frame's sound is left out and named.
+TEST_F(SoundtrackMovieTest, AMissingSoundIsAskedForOnceAndTheChosenFilePlays) {
+    Record(6, 50);
+    const std::string tone = m_Dir.File("found tone #2.wav");
+    WriteWav(tone, Tone(kRate, 0.3, 700, 12000), kRate);
+    const std::string gone = m_Dir.File("gone.wav");
+    GiveSound(Frame(2), gone);
+    GiveSound(Frame(4), gone);
+    struct SCase {
+        const char* what;
+        std::optional<std::string> answer;
+        bool plays;
+    };
+    const SCase cases[] = {{"chosen", tone, true},
+                           {"cancelled", std::nullopt, false},
+                           {"a folder chosen", m_Dir.Path().string(), false}};
+    for (const SCase& c : cases) {
+        m_Prompter = CScriptedPrompter();
+        m_Prompter.QueueFileName(c.answer);
+        const std::string base = std::string("missing ") + c.what;
+        const SPublished pub = PublishWith(base, 1);
+        ASSERT_EQ(m_Prompter.FileRequests().size(), 1u) << c.what;
+        EXPECT_EQ(m_Prompter.FileRequests()[0].caption, "Load Sound File...");
+        EXPECT_EQ(m_Prompter.FileRequests()[0].initialName, gone);
+        EXPECT_NE(m_Prompter.FileRequests()[0].filter.find("*.wav"), std::string::npos);
+        EXPECT_EQ(pub.results.strError,
+                  c.plays ? "" : "The sound of frame 3, " + gone + ", cannot be found.")
+            << c.what;
+        if (c.plays) {
+            const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File(base + ".raw"));
+            EXPECT_NEAR(Onset(sound, 3000), 1.0, 0.1);
+            EXPECT_GT(LevelAt(sound, 1.15), 8000);
+            EXPECT_GT(LevelAt(sound, 2.15), 8000);
+        } else {
+            // Nothing else had sound, so the movie gets no stream at all.
+            const SJudgeRun parsed = CSwfJudges::Parse(pub.movie);
+            ASSERT_EQ(parsed.exitCode, 0) << parsed.output;
+            int heads = 0, blocks = 0, spriteHeads = 0;
+            CountStreamTags(parsed.json["tags"].toArray(), heads, blocks, spriteHeads);
+            EXPECT_EQ(heads + blocks + spriteHeads, 0) << c.what;
+        }
+        // The project keeps the name it had.
+        EXPECT_EQ(Frame(2).m_pszSound, gone);
+    }
+}
+
+// Whether the main timeline holds its first frame for a click (the start button's wait).
+bool WaitsInFirstFrame(const QJsonArray& tags) {
+    for (const QJsonValue& v : tags) {
+        const QJsonObject tag = v.toObject();
+        const QString kind = tag["tag"].toString();
+        if (kind == "ShowFrame") {
+            return false;
+        }
+        const QJsonArray actions = tag["actions"].toArray();
+        if (kind == "DoAction" &&
+            std::any_of(actions.begin(), actions.end(), [](const QJsonValue& a) {
+                return a.toObject()["op"].toString() == "Stop";
+            })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The start button that waits for the click a browser needs before it plays sound is there only
+// when the movie has sound: frame sounds without a soundtrack play nothing.
+TEST_F(SoundtrackMovieTest, TheStartButtonForSoundComesOnlyWithASoundtrack) {
+    Record(4, 50);
+    const std::string tone = m_Dir.File("tone.wav");
+    WriteWav(tone, Tone(kRate, 0.4, 700, 12000), kRate);
+    struct SCase {
+        int compression;
+        bool sound;
+        bool waits;
+    };
+    const SCase cases[] = {{0, true, false}, {1, true, true}, {2, true, true}, {1, false, false}};
+    for (const SCase& c : cases) {
+        Frame(1).m_pszSound.reset();
+        if (c.sound) {
+            GiveSound(Frame(1), tone);
+        }
+        const std::string base =
+            "start " + std::to_string(c.compression) + (c.sound ? " sound" : "");
+        const SPublished pub =
+            Publish(*m_pRec, m_Prompter, m_Dir.File(base), [&](CPublishSettings& s) {
+                s.m_sound.nCompression = c.compression;
+                s.m_bStartButtonForSound = true;
+                s.m_bPlayButtonAtStart = false;
+                s.m_bCreateWebPage = false;
+            });
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        const SJudgeRun parsed = CSwfJudges::Parse(pub.movie);
+        ASSERT_EQ(parsed.exitCode, 0) << parsed.output;
+        EXPECT_EQ(WaitsInFirstFrame(parsed.json["tags"].toArray()), c.waits) << base;
+    }
+}
+
 // A click that goes on to the next frame of a frame with sound lands one movie frame later with
 // an MP3 soundtrack, so that the stream finds its place; a click elsewhere lands where it says.
 TEST_F(SoundtrackMovieTest, WithMp3AHotspotOnToTheNextFrameOfASoundFrameSeeksOneFrameFurther) {
@@ -298,6 +400,130 @@ TEST_F(SoundtrackMovieTest, WithMp3AHotspotOnToTheNextFrameOfASoundFrameSeeksOne
     ASSERT_EQ(seeks[2].size(), 2u);
     EXPECT_EQ(seeks[2][0], seeks[1][0] + 1);
     EXPECT_EQ(seeks[2][1], seeks[1][1]);
+}
+
+// Encoding a segment's MP3 shows its own progress, and the user's cancel stops it: the publish
+// ends cancelled and leaves no MP3 behind.
+TEST_F(SoundtrackMovieTest, Mp3EncodingShowsItsProgressAndCancelStopsIt) {
+    Record(20, 50);
+    const std::string narration = m_Dir.File("narration.wav");
+    WriteWav(narration, Speech(kRate, 10.0), kRate);
+    CFrameInfo& first = Frame(0);
+    GiveSound(first, narration);
+    first.m_bSyncSound = 1;
+    first.m_pSyncOwner = &first;
+    for (uint32_t i = 1; i < 20; ++i) {
+        Frame(i).m_pSyncOwner = &first;
+        Frame(i).m_nSyncOffset = int32_t(i * 50);
+    }
+    std::filesystem::path temp = m_Dir.Path() / "temp";
+    std::filesystem::create_directory(temp);
+    auto publish = [&](const std::string& base) {
+        return Publish(*m_pRec, m_Prompter, m_Dir.File(base), [&](CPublishSettings& s) {
+            s.m_nFrameRate = 10;
+            s.m_sound.nCompression = 2;
+            s.m_sound.nRateIndex = 2;
+            s.m_bCreateWebPage = false;
+            s.m_strTempFolder = temp.string();
+        });
+    };
+    auto encodingSteps = [&] {
+        std::vector<int> percents;
+        for (const auto& step : m_Prompter.ProgressSteps()) {
+            if (step.caption == "Compressing sound stream at") {
+                percents.push_back(step.percent);
+            }
+        }
+        return percents;
+    };
+    const SPublished done = publish("encoded");
+    ASSERT_TRUE(done.results.strError.empty()) << done.results.strError;
+    const std::vector<int> percents = encodingSteps();
+    ASSERT_GE(percents.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_LT(percents.front(), 10);
+    EXPECT_EQ(percents.back(), 100);
+    // The soundtrack's own caption comes back once the encoding is done.
+    const auto& captions = m_Prompter.ProgressCaptions();
+    const auto encoding =
+        std::find(captions.begin(), captions.end(), "Compressing sound stream at");
+    ASSERT_NE(encoding, captions.end());
+    ASSERT_NE(encoding + 1, captions.end());
+    EXPECT_EQ(*(encoding + 1), "Inserting main soundtrack");
+
+    const auto& steps = m_Prompter.ProgressSteps();
+    const auto firstEncoding = std::find_if(steps.begin(), steps.end(), [](const auto& step) {
+        return step.caption == "Compressing sound stream at";
+    });
+    const int stepsBefore = int(firstEncoding - steps.begin());
+    // A fresh temporary files location, so that the MP3 just made is not reused.
+    temp = m_Dir.Path() / "temp 2";
+    std::filesystem::create_directory(temp);
+    m_Prompter = CScriptedPrompter();
+    m_Prompter.CancelAfterSteps(stepsBefore + 3);
+    const SPublished cancelled = publish("cancelled");
+    EXPECT_TRUE(cancelled.results.bCancelled);
+    const std::vector<int> stopped = encodingSteps();
+    ASSERT_FALSE(stopped.empty());
+    EXPECT_LT(stopped.back(), 50);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp)) {
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
+    }
+}
+
+// A publish whose soundtrack has not changed reuses the MP3 the last one made; a change to a
+// sound's volume or to the movie's sound settings encodes it again. A cache folder that other
+// users can reach is not used.
+TEST_F(SoundtrackMovieTest, AnUnchangedMp3SoundtrackIsReusedAndAnyChangeEncodesItAgain) {
+    Record(6, 50);
+    const std::string tone = m_Dir.File("tone.wav");
+    WriteWav(tone, Tone(kRate, 2.5, 500, 9000), kRate);
+    CFrameInfo& first = Frame(0);
+    GiveSound(first, tone);
+    const std::filesystem::path temp = m_Dir.Path() / "temp";
+    std::filesystem::create_directory(temp);
+    int bits = 4;
+    auto encodes = [&](const std::string& base) {
+        m_Prompter = CScriptedPrompter();
+        const SPublished pub =
+            Publish(*m_pRec, m_Prompter, m_Dir.File(base), [&](CPublishSettings& s) {
+                s.m_nFrameRate = 10;
+                s.m_sound.nCompression = 2;
+                s.m_sound.nRateIndex = 2;
+                s.m_sound.nAdpcmBits = bits;
+                s.m_bCreateWebPage = false;
+                s.m_strTempFolder = temp.string();
+            });
+        EXPECT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        EXPECT_GT(LevelAt(ExtractSound(pub.movie, m_Dir.File(base + ".raw")), 0.25), 4000) << base;
+        const auto& captions = m_Prompter.ProgressCaptions();
+        return std::find(captions.begin(), captions.end(), "Compressing sound stream at") !=
+               captions.end();
+    };
+    struct SCase {
+        const char* what;
+        std::function<void()> change;
+        bool encodes;
+    };
+    const SCase cases[] = {
+        {"first", [] {}, true},
+        {"unchanged", [] {}, false},
+        {"volume", [&] { first.m_nSoundVolume = 30000; }, true},
+        {"volume again", [] {}, false},
+        {"quality", [&] { bits = 5; }, true},
+        {"back to the first", [&] { first.m_nSoundVolume = 32767, bits = 4; }, false},
+    };
+    for (const SCase& c : cases) {
+        c.change();
+        EXPECT_EQ(encodes(std::string("reuse ") + c.what), c.encodes) << c.what;
+    }
+    const std::string cache = (temp / ("quillo-mp3-" + std::to_string(::geteuid()))).string();
+    ASSERT_TRUE(std::filesystem::is_directory(cache));
+    std::filesystem::permissions(
+        cache, std::filesystem::perms::group_read | std::filesystem::perms::group_exec,
+        std::filesystem::perm_options::add);
+    EXPECT_TRUE(encodes("reuse shared folder"));
+    EXPECT_TRUE(encodes("reuse shared folder again"));
 }
 
 // The peak level that reaches the page's audio output while the movie plays, in 0 to 1.
