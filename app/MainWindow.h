@@ -138,6 +138,9 @@ public:
     // Closes the window and asks for a fresh instance with `args` once it has closed.
     void RestartWith(std::vector<std::string> args);
     bool SaveSettings();
+    // "&Show Demo" (MainWindowShowDemo.cpp): serves the project's published page on 127.0.0.1
+    // and opens it in the default browser.
+    void ShowDemo();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -161,9 +164,6 @@ private:
     void SetModified(bool bModified);
     std::string ProjectStem() const;
     std::string ProjectFolder() const;
-    // "&Show Demo" (MainWindowShowDemo.cpp): serves the project's published page on 127.0.0.1
-    // and opens it in the default browser.
-    void ShowDemo();
 
     CSettingsFiles& m_settings;
     SCommandLine m_commandLine;

@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -142,6 +144,39 @@ protected:
             widget.grab().save(QString("%1/%2.png").arg(dir, name));
         }
     }
+    // Puts an "xdg-open" first on the path that writes what it was given to open into the
+    // returned file.
+    std::string StubOpener() {
+        fs::create_directories(m_dir.File("bin"));
+        const std::string opened = m_dir.File("opened");
+        std::ofstream(m_dir.File("bin/xdg-open"))
+            << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".part' && mv '" << opened
+            << ".part' '" << opened << "'\n";
+        fs::permissions(m_dir.File("bin/xdg-open"), fs::perms::owner_all);
+        const std::string path = std::getenv("PATH");
+        if (path.rfind(m_dir.File("bin"), 0) != 0) {
+            setenv("PATH", (m_dir.File("bin") + ":" + path).c_str(), 1);
+        }
+        return opened;
+    }
+    // What the stub opener is given when `click` runs.
+    std::string Opened(const std::function<void()>& click) {
+        const std::string opened = StubOpener();
+        fs::remove(opened);
+        click();
+        return Until([&] { return fs::exists(opened); }, 10000) ? ReadAll(opened) : std::string();
+    }
+    // The window that says what the last publish wrote, when it shows.
+    QDialog* ResultWindow(CMainWindow& window) {
+        QDialog* pResult = nullptr;
+        Until([&] {
+            pResult = window.findChild<QDialog*>("publishResult");
+            return pResult != nullptr && pResult->isVisible();
+        });
+        // The window manager places it before it takes clicks.
+        Settle(300);
+        return pResult != nullptr && pResult->isVisible() ? pResult : nullptr;
+    }
     // Waits for the publish that runs to end.
     bool Published(CMainWindow& window, int ms = 120000) {
         return Until([&] { return !window.Publish().Publishing(); }, ms);
@@ -189,6 +224,8 @@ TEST_F(PublishTestWindow, CreateDemoWritesTheMovieAndPageAndShowDemoServesThem) 
 
     // An excerpt from the shown last frame is the last frame's movie only.
     const uint32_t wholeFrames = results.nFrameCount;
+    ASSERT_NE(ResultWindow(window), nullptr);
+    Press({kEscape});
     ClickAt(window.Preview()->mapToGlobal(QPoint(6, 6)));
     Press({kEnd});
     ASSERT_EQ(window.ShownFrame(), 4u);
@@ -200,13 +237,8 @@ TEST_F(PublishTestWindow, CreateDemoWritesTheMovieAndPageAndShowDemoServesThem) 
     const std::string page = ReadAll(base + ".htm");
 
     // "&Show Demo" gives the browser the page's local address, which serves the page.
-    fs::create_directories(m_dir.File("bin"));
-    const std::string opened = m_dir.File("opened");
-    std::ofstream(m_dir.File("bin/xdg-open"))
-        << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".part' && mv '" << opened << ".part' '"
-        << opened << "'\n";
-    fs::permissions(m_dir.File("bin/xdg-open"), fs::perms::owner_all);
-    setenv("PATH", (m_dir.File("bin") + ":" + std::getenv("PATH")).c_str(), 1);
+    const std::string opened = StubOpener();
+    Press({kEscape});
     Press({kAlt, 'w'});
     ASSERT_TRUE(Until([&] { return fs::exists(opened); }, 10000)) << m_prompter.Transcript();
     const std::string address = ReadAll(opened);
@@ -214,6 +246,129 @@ TEST_F(PublishTestWindow, CreateDemoWritesTheMovieAndPageAndShowDemoServesThem) 
     const SHttpReply reply = HttpGetUrl(address);
     EXPECT_EQ(reply.status, 200) << address;
     EXPECT_EQ(reply.body, page);
+}
+
+// When a publish ends, a window says what it wrote, where and how large, or the error that
+// stopped it; from it the demo is shown and its folder opened. A publish does not change the
+// project, so the project stays unmodified.
+TEST_F(PublishTestWindow, TheResultWindowSaysWhatWasWrittenWhereAndOpensTheDemoAndItsFolder) {
+    const std::string project = MakeProject("result demo #2.lumo", 5);
+    CMainWindow& window = Open(project);
+    const QString folder = QString::fromStdString(m_dir.Path().string());
+
+    Press({kControl, 'd'});
+    ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
+    const SPublishResults& results = window.Publish().LastResults();
+    ASSERT_TRUE(results.strError.empty()) << results.strError;
+    EXPECT_FALSE(window.isWindowModified());
+    EXPECT_FALSE(window.Modified());
+
+    QPointer<QDialog> pResult = ResultWindow(window);
+    ASSERT_NE(pResult, nullptr);
+    Shoot(*pResult, "publish-result");
+    EXPECT_EQ(pResult->windowTitle(), "Demo created");
+    const QString text = pResult->findChild<QLabel*>("publishResultText")->text();
+    EXPECT_TRUE(text.contains(folder)) << text.toStdString();
+    // Each file of the set with its size, the movie's as the title gives it.
+    for (const char* name : {"result demo #2.swf", "result demo #2.htm", "result demo #2.txt"}) {
+        EXPECT_TRUE(text.contains(name)) << name << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(text.contains(
+        QString("result demo #2.swf</td><td align=\"right\">%1 KB").arg(results.nSizeKB)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(".publish")) << text.toStdString();
+    EXPECT_FALSE(text.contains(".lumo")) << text.toStdString();
+
+    QPushButton* pShow = pResult->findChild<QPushButton*>("resultShowDemo");
+    QPushButton* pFolder = pResult->findChild<QPushButton*>("resultOpenFolder");
+    ASSERT_NE(pShow, nullptr);
+    ASSERT_NE(pFolder, nullptr);
+    EXPECT_EQ(Opened([&] { Click(pFolder); }), folder.toStdString());
+    const std::string address = Opened([&] { Click(pShow); });
+    EXPECT_EQ(address.rfind("http://127.0.0.1:", 0), 0u) << address;
+    EXPECT_EQ(HttpGetUrl(address).body, ReadAll(m_dir.File("result demo #2.htm")));
+
+    // A movie that cannot be put in place: the window gives the error and leaves the demo alone.
+    Press({kEscape});
+    // Closed, the window is gone.
+    ASSERT_TRUE(Until([&] { return pResult.isNull(); }));
+    fs::create_directories(m_dir.File("result demo #2.swf.in"));
+    fs::rename(m_dir.File("result demo #2.swf"), m_dir.File("result demo #2.swf.in/old"));
+    fs::rename(m_dir.File("result demo #2.swf.in"), m_dir.File("result demo #2.swf"));
+    ClickAt(window.Preview()->mapToGlobal(QPoint(6, 6)));
+    Press({kControl, 'd'});
+    ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
+    ASSERT_TRUE(window.Publish().LastResults().bFailed);
+    EXPECT_FALSE(window.isWindowModified());
+    pResult = ResultWindow(window);
+    ASSERT_NE(pResult, nullptr);
+    Shoot(*pResult, "publish-result-failed");
+    EXPECT_EQ(pResult->windowTitle(), "Demo not created");
+    const QString failed = pResult->findChild<QLabel*>("publishResultText")->text();
+    const std::string error = "Unable to write " + m_dir.File("result demo #2.swf");
+    EXPECT_TRUE(failed.contains(QString::fromStdString(error).toHtmlEscaped()))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains("Is a directory")) << failed.toStdString();
+    EXPECT_FALSE(failed.contains("KB")) << failed.toStdString();
+    // The demo in place is the previous one, which the window does not offer to show.
+    EXPECT_EQ(pResult->findChild<QPushButton*>("resultShowDemo"), nullptr);
+    // The error is told once, in the result window.
+    EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Transcript();
+    EXPECT_EQ(Opened([&] { Click(pResult->findChild<QPushButton*>("resultOpenFolder")); }),
+              folder.toStdString());
+}
+
+// Publishing reads the project: whichever way it starts, from whichever frame, the project is
+// left unmodified, so that closing it asks nothing.
+TEST_F(PublishTestWindow, PublishingLeavesTheProjectUnmodified) {
+    CMainWindow& window = Open(MakeProject("unchanged.lumo", 5));
+    struct SWay {
+        const char* name;
+        int frame;  // shown when the publish starts
+        std::function<void()> start;
+    };
+    const SWay ways[] = {
+        {"Create Demo", 1,
+         [&] {
+             Press({kControl, 'd'});
+         }},
+        {"Create excerpt", 2,
+         [&] {
+             Press({kAlt, 'a'});
+         }},
+        {"Create Options... accepted unchanged", 0,
+         [&] {
+             Press({kAlt, 'o'});
+             ASSERT_TRUE(Until([&] {
+                 return window.Publish().OptionsDialog() != nullptr &&
+                        window.Publish().OptionsDialog()->isVisible();
+             }));
+             Settle(300);
+             Click(window.Publish().OptionsDialog()->findChild<QDialogButtonBox*>()->button(
+                 QDialogButtonBox::Ok));
+         }},
+    };
+    for (const SWay& way : ways) {
+        SCOPED_TRACE(way.name);
+        if (ResultWindow(window) != nullptr) {
+            Press({kEscape});
+        }
+        ClickAt(window.Preview()->mapToGlobal(QPoint(6, 6)));
+        Press({kHome});
+        for (int i = 0; i < way.frame; ++i) {
+            Press({kRight});
+        }
+        ASSERT_EQ(window.ShownFrame(), uint32_t(way.frame));
+        way.start();
+        ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
+        EXPECT_TRUE(window.Publish().LastResults().strError.empty());
+        EXPECT_FALSE(window.isWindowModified());
+        EXPECT_FALSE(window.Modified());
+    }
+    // Closing asks nothing.
+    window.close();
+    EXPECT_TRUE(Until([&] { return !window.isVisible(); }));
+    EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Transcript();
 }
 
 TEST_F(PublishTestWindow, StopCreateCancelsWhileASecondCreateAndClosingAreRefused) {
@@ -361,6 +516,8 @@ TEST_F(PublishTestWindow, TheOptionsDialogStoresItsPagesAndTheSchemePageKeepsUse
     // OK stores the options in the project and publishes with them.
     Click(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
     ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
+    ASSERT_NE(ResultWindow(window), nullptr);
+    Press({kEscape});
     EXPECT_EQ(window.Project().m_Settings.m_nBorderWidth, 3);
     EXPECT_TRUE(window.isWindowModified());
     EXPECT_NE(ReadAll(m_dir.File("options.htm")).find("border: 3px solid"), std::string::npos);
