@@ -30,9 +30,9 @@
 #include "app/OutsideEditController.h"
 #include "app/ProjectOpsController.h"
 #include "app/PublishController.h"
-#include "app/UploadController.h"
 #include "app/RecordingController.h"
 #include "app/RecoveryDialog.h"
+#include "app/UploadController.h"
 #include "app/WindowPlacement.h"
 #include "editor/FrameScrollBar.h"
 #include "editor/PreviewSchedule.h"
@@ -135,7 +135,6 @@ void CMainWindow::BuildMenus() {
             [this] { m_commandLine.bRecoverMode ? RecoverChosen() : ChooseAndOpen(); });
     m_pSaveAction = m_pFileMenu->addAction("&Save");
     m_pSaveAction->setShortcut(QKeySequence::Save);
-    m_pSaveAction->setEnabled(false);
     connect(m_pSaveAction, &QAction::triggered, this, [this] {
         if (m_bHasProject && m_pFile->Save()) {
             SetModified(false);
@@ -144,11 +143,9 @@ void CMainWindow::BuildMenus() {
     });
     m_pShowDemoAction = m_pFileMenu->addAction("&Show Demo");
     m_pShowDemoAction->setShortcut(QKeySequence("Alt+W"));
-    m_pShowDemoAction->setEnabled(false);
     connect(m_pShowDemoAction, &QAction::triggered, this, &CMainWindow::ShowDemo);
     m_pPreviewAction = m_pFileMenu->addAction("Pre&view");
     m_pPreviewAction->setShortcut(QKeySequence("Alt+P"));
-    m_pPreviewAction->setEnabled(false);
     connect(m_pPreviewAction, &QAction::triggered, this,
             [this] { m_bPlaying ? StopPlaying() : Play(); });
     m_pPublish->BuildMenus(*m_pFileMenu, m_pShowDemoAction);
@@ -158,10 +155,24 @@ void CMainWindow::BuildMenus() {
     m_pExitAction = m_pFileMenu->addAction("&Exit");
     connect(m_pExitAction, &QAction::triggered, this, &QWidget::close);
     m_pProjectOps->BuildMenus(*menuBar(), *m_pFileMenu, m_pRecentSeparator);
+    // Publishing and uploading need a project; they are offered once one is open.
+    for (const char* name : {"createOptions", "createDemo", "createExcerpt", "exportSettings",
+                             "uploadPublish", "uploadQuick"}) {
+        if (auto* pAction = m_pFileMenu->findChild<QAction*>(name)) {
+            m_projectCommands.push_back(pAction);
+        }
+    }
+    m_projectCommands.insert(m_projectCommands.end(),
+                             {m_pSaveAction, m_pShowDemoAction, m_pPreviewAction});
+    for (QAction* pAction : m_projectCommands) {
+        pAction->setEnabled(false);
+    }
 }
 
 QWidget* CMainWindow::BuildCapturePanel() {
     auto* pPanel = new QWidget(this);
+    pPanel->setObjectName("capturePanel");
+    m_pCapturePanel = pPanel;
     auto* pRow = new QHBoxLayout(pPanel);
     pRow->setContentsMargins(0, 0, 0, 0);
     pRow->addWidget(new QLabel("Capture:", pPanel));
@@ -399,9 +410,12 @@ void CMainWindow::ShowProject() {
     m_pCompositor->SetSources(m_pFile->StreamSources());
     RegisterFollowingPictures(*m_pProject, *m_pCompositor);
     UpdateCursorLook();
-    m_pSaveAction->setEnabled(true);
-    m_pShowDemoAction->setEnabled(true);
-    m_pPreviewAction->setEnabled(true);
+    for (QAction* pAction : m_projectCommands) {
+        pAction->setEnabled(true);
+    }
+    // A recording starts from a window without a project (File > New), so the capture choices
+    // and "Start Recording" give the editor their room.
+    m_pCapturePanel->hide();
     // "[*]" is where the modified mark shows.
     setWindowTitle(QString::fromStdString(fs::path(m_pProject->m_pszFileName).filename().string()) +
                    "[*] - Quillo");

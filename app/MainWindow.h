@@ -201,6 +201,8 @@ private:
     QAction* m_pExitAction = nullptr;
     QAction* m_pRecentSeparator = nullptr;
     std::vector<QAction*> m_recentActions;
+    std::vector<QAction*> m_projectCommands;  // enabled while a project is open
+    QWidget* m_pCapturePanel = nullptr;
     QPushButton* m_pRecordButton = nullptr;
     QPushButton* m_pEditButton = nullptr;
     QStackedWidget* m_pStack = nullptr;

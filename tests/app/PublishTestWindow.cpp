@@ -318,6 +318,50 @@ TEST_F(PublishTestWindow, TheResultWindowSaysWhatWasWrittenWhereAndOpensTheDemoA
               folder.toStdString());
 }
 
+// The window offers what its state allows: without a project the capture choices and "Start
+// Recording", and no publishing; with one, publishing and no capture choices.
+TEST_F(PublishTestWindow, CommandsAreShownAndEnabledAsTheProjectStateAllows) {
+    const std::string project = MakeProject("state.lumo", 5);
+    m_pStartup = StartProgramWithoutHints(m_dir, {});
+    m_pStartup->Settings().m_state.m_rcMainWindow = {40, 40, 940, 700};
+    m_pWindow = std::make_unique<CMainWindow>(m_pStartup->Settings(), m_pStartup->CommandLine(),
+                                              m_prompter);
+    CMainWindow& window = *m_pWindow;
+    window.StartUp();
+    window.show();
+    ASSERT_TRUE(Until([&] { return window.isActiveWindow(); }));
+    Settle(300);
+
+    const char* projectCommands[] = {"createOptions",  "createDemo",    "createExcerpt",
+                                     "exportSettings", "uploadPublish", "uploadQuick"};
+    QWidget* pCapture = window.findChild<QWidget*>("capturePanel");
+    ASSERT_NE(pCapture, nullptr);
+    EXPECT_TRUE(pCapture->isVisible());
+    EXPECT_TRUE(window.RecordButton()->isVisible());
+    for (const char* name : projectCommands) {
+        EXPECT_FALSE(window.findChild<QAction*>(name)->isEnabled()) << name;
+    }
+    // The publish keys do nothing without a project.
+    Press({kControl, 'd'});
+    Press({kAlt, 'o'});
+    EXPECT_FALSE(window.Publish().Publishing());
+    EXPECT_EQ(window.Publish().OptionsDialog(), nullptr);
+    EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Transcript();
+
+    m_prompter.QueueFileName(project);
+    Press({kControl, 'o'});
+    ASSERT_TRUE(Until([&] { return window.HasProject(); })) << m_prompter.Transcript();
+    Settle(200);
+    EXPECT_FALSE(pCapture->isVisible());
+    EXPECT_FALSE(window.RecordButton()->isVisible());
+    for (const char* name : projectCommands) {
+        EXPECT_TRUE(window.findChild<QAction*>(name)->isEnabled()) << name;
+    }
+    Press({kControl, 'd'});
+    ASSERT_TRUE(Published(window));
+    EXPECT_TRUE(window.Publish().LastResults().strError.empty());
+}
+
 // Publishing reads the project: whichever way it starts, from whichever frame, the project is
 // left unmodified, so that closing it asks nothing.
 TEST_F(PublishTestWindow, PublishingLeavesTheProjectUnmodified) {
