@@ -105,6 +105,14 @@ CMainWindow::CMainWindow(CSettingsFiles& settings, SCommandLine commandLine, IPr
     m_pRecording->BuildMenus(*menuBar());
     auto* pCentral = new QWidget(this);
     auto* pLayout = new QVBoxLayout(pCentral);
+    m_pNotices = new QLabel(pCentral);
+    m_pNotices->setObjectName("notices");
+    m_pNotices->setWordWrap(true);
+    m_pNotices->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pNotices->setStyleSheet(
+        "QLabel { background: #fff4ce; color: #3b2f00; border: 1px solid #d9b600; padding: 4px; }");
+    m_pNotices->hide();
+    pLayout->addWidget(m_pNotices);
     pLayout->addWidget(BuildCapturePanel());
     m_pStack = new QStackedWidget(pCentral);
     auto* pEmpty = new QLabel("Open a project or start a recording.", m_pStack);
@@ -444,6 +452,19 @@ void CMainWindow::SavedAs() {
     m_settings.m_state.m_strLastProjectFolder = ProjectFolder();
     setWindowTitle(QString::fromStdString(fs::path(m_pProject->m_pszFileName).filename().string()) +
                    "[*] - Quillo");
+}
+
+void CMainWindow::AddNotice(const std::string& text) {
+    if (text.empty()) {
+        return;
+    }
+    const QString line = QString::fromStdString(text);
+    m_pNotices->setText(m_pNotices->text().isEmpty() ? line : m_pNotices->text() + "\n" + line);
+    m_pNotices->show();
+}
+
+QString CMainWindow::Notices() const {
+    return m_pNotices->text();
 }
 
 QScrollBar* CMainWindow::FrameBar() const {

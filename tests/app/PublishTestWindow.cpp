@@ -362,6 +362,46 @@ TEST_F(PublishTestWindow, CommandsAreShownAndEnabledAsTheProjectStateAllows) {
     EXPECT_TRUE(window.Publish().LastResults().strError.empty());
 }
 
+// Problems found at start that do not stop the program are shown in the window, not only on
+// the error output: the Print Screen key held by another program, and MP3 encoding that the
+// test's program folder does not provide.
+TEST_F(PublishTestWindow, ProblemsFoundAtStartAreShownInTheWindow) {
+    xcb_connection_t* pOther = xcb_connect(s_pServer->Display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(pOther), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(pOther)).data->root;
+    const xcb_keycode_t print = m_pKeyboard->Code(keysym::kPrint);
+    ASSERT_NE(print, 0);
+    xcb_generic_error_t* pError = xcb_request_check(
+        pOther,
+        xcb_grab_key_checked(pOther, 1, root, 0, print, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    ASSERT_EQ(pError, nullptr);
+
+    m_pStartup = StartProgramWithoutHints(m_dir, {});
+    m_pStartup->Settings().m_state.m_rcMainWindow = {40, 40, 940, 700};
+    m_pWindow = std::make_unique<CMainWindow>(m_pStartup->Settings(), m_pStartup->CommandLine(),
+                                              m_prompter);
+    CMainWindow& window = *m_pWindow;
+    // As the program's start does with what it found.
+    for (const std::string& text : m_pStartup->Diagnostics()) {
+        window.AddNotice(text);
+    }
+    window.StartUp();
+    window.show();
+    ASSERT_TRUE(Until([&] { return window.isActiveWindow(); }));
+    Settle(300);
+    xcb_disconnect(pOther);
+
+    QLabel* pNotices = window.findChild<QLabel*>("notices");
+    ASSERT_NE(pNotices, nullptr);
+    EXPECT_TRUE(pNotices->isVisible());
+    Shoot(window, "start-notices");
+    const std::string shown = pNotices->text().toStdString();
+    for (const char* text :
+         {"The key Print Screen is held by another program.", "MP3 encoding is not available"}) {
+        EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+    }
+}
+
 // Publishing reads the project: whichever way it starts, from whichever frame, the project is
 // left unmodified, so that closing it asks nothing.
 TEST_F(PublishTestWindow, PublishingLeavesTheProjectUnmodified) {
