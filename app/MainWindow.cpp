@@ -30,9 +30,9 @@
 #include "app/OutsideEditController.h"
 #include "app/ProjectOpsController.h"
 #include "app/PublishController.h"
-#include "app/UploadController.h"
 #include "app/RecordingController.h"
 #include "app/RecoveryDialog.h"
+#include "app/UploadController.h"
 #include "app/WindowPlacement.h"
 #include "editor/FrameScrollBar.h"
 #include "editor/PreviewSchedule.h"
@@ -105,6 +105,14 @@ CMainWindow::CMainWindow(CSettingsFiles& settings, SCommandLine commandLine, IPr
     m_pRecording->BuildMenus(*menuBar());
     auto* pCentral = new QWidget(this);
     auto* pLayout = new QVBoxLayout(pCentral);
+    m_pNotices = new QLabel(pCentral);
+    m_pNotices->setObjectName("notices");
+    m_pNotices->setWordWrap(true);
+    m_pNotices->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pNotices->setStyleSheet(
+        "QLabel { background: #fff4ce; color: #3b2f00; border: 1px solid #d9b600; padding: 4px; }");
+    m_pNotices->hide();
+    pLayout->addWidget(m_pNotices);
     pLayout->addWidget(BuildCapturePanel());
     m_pStack = new QStackedWidget(pCentral);
     auto* pEmpty = new QLabel("Open a project or start a recording.", m_pStack);
@@ -135,7 +143,6 @@ void CMainWindow::BuildMenus() {
             [this] { m_commandLine.bRecoverMode ? RecoverChosen() : ChooseAndOpen(); });
     m_pSaveAction = m_pFileMenu->addAction("&Save");
     m_pSaveAction->setShortcut(QKeySequence::Save);
-    m_pSaveAction->setEnabled(false);
     connect(m_pSaveAction, &QAction::triggered, this, [this] {
         if (m_bHasProject && m_pFile->Save()) {
             SetModified(false);
@@ -144,11 +151,9 @@ void CMainWindow::BuildMenus() {
     });
     m_pShowDemoAction = m_pFileMenu->addAction("&Show Demo");
     m_pShowDemoAction->setShortcut(QKeySequence("Alt+W"));
-    m_pShowDemoAction->setEnabled(false);
     connect(m_pShowDemoAction, &QAction::triggered, this, &CMainWindow::ShowDemo);
     m_pPreviewAction = m_pFileMenu->addAction("Pre&view");
     m_pPreviewAction->setShortcut(QKeySequence("Alt+P"));
-    m_pPreviewAction->setEnabled(false);
     connect(m_pPreviewAction, &QAction::triggered, this,
             [this] { m_bPlaying ? StopPlaying() : Play(); });
     m_pPublish->BuildMenus(*m_pFileMenu, m_pShowDemoAction);
@@ -158,10 +163,24 @@ void CMainWindow::BuildMenus() {
     m_pExitAction = m_pFileMenu->addAction("&Exit");
     connect(m_pExitAction, &QAction::triggered, this, &QWidget::close);
     m_pProjectOps->BuildMenus(*menuBar(), *m_pFileMenu, m_pRecentSeparator);
+    // Publishing and uploading need a project; they are offered once one is open.
+    for (const char* name : {"createOptions", "createDemo", "createExcerpt", "exportSettings",
+                             "uploadPublish", "uploadQuick"}) {
+        if (auto* pAction = m_pFileMenu->findChild<QAction*>(name)) {
+            m_projectCommands.push_back(pAction);
+        }
+    }
+    m_projectCommands.insert(m_projectCommands.end(),
+                             {m_pSaveAction, m_pShowDemoAction, m_pPreviewAction});
+    for (QAction* pAction : m_projectCommands) {
+        pAction->setEnabled(false);
+    }
 }
 
 QWidget* CMainWindow::BuildCapturePanel() {
     auto* pPanel = new QWidget(this);
+    pPanel->setObjectName("capturePanel");
+    m_pCapturePanel = pPanel;
     auto* pRow = new QHBoxLayout(pPanel);
     pRow->setContentsMargins(0, 0, 0, 0);
     pRow->addWidget(new QLabel("Capture:", pPanel));
@@ -399,9 +418,12 @@ void CMainWindow::ShowProject() {
     m_pCompositor->SetSources(m_pFile->StreamSources());
     RegisterFollowingPictures(*m_pProject, *m_pCompositor);
     UpdateCursorLook();
-    m_pSaveAction->setEnabled(true);
-    m_pShowDemoAction->setEnabled(true);
-    m_pPreviewAction->setEnabled(true);
+    for (QAction* pAction : m_projectCommands) {
+        pAction->setEnabled(true);
+    }
+    // A recording starts from a window without a project (File > New), so the capture choices
+    // and "Start Recording" give the editor their room.
+    m_pCapturePanel->hide();
     // "[*]" is where the modified mark shows.
     setWindowTitle(QString::fromStdString(fs::path(m_pProject->m_pszFileName).filename().string()) +
                    "[*] - Quillo");
@@ -430,6 +452,19 @@ void CMainWindow::SavedAs() {
     m_settings.m_state.m_strLastProjectFolder = ProjectFolder();
     setWindowTitle(QString::fromStdString(fs::path(m_pProject->m_pszFileName).filename().string()) +
                    "[*] - Quillo");
+}
+
+void CMainWindow::AddNotice(const std::string& text) {
+    if (text.empty()) {
+        return;
+    }
+    const QString line = QString::fromStdString(text);
+    m_pNotices->setText(m_pNotices->text().isEmpty() ? line : m_pNotices->text() + "\n" + line);
+    m_pNotices->show();
+}
+
+QString CMainWindow::Notices() const {
+    return m_pNotices->text();
 }
 
 QScrollBar* CMainWindow::FrameBar() const {

@@ -138,6 +138,14 @@ public:
     // Closes the window and asks for a fresh instance with `args` once it has closed.
     void RestartWith(std::vector<std::string> args);
     bool SaveSettings();
+    // A problem the user should know about that does not stop the program (a recording key
+    // held by another program, MP3 encoding not available): shown above the window's contents
+    // for as long as the program runs.
+    void AddNotice(const std::string& text);
+    QString Notices() const;
+    // "&Show Demo" (MainWindowShowDemo.cpp): serves the project's published page on 127.0.0.1
+    // and opens it in the default browser.
+    void ShowDemo();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -161,9 +169,6 @@ private:
     void SetModified(bool bModified);
     std::string ProjectStem() const;
     std::string ProjectFolder() const;
-    // "&Show Demo" (MainWindowShowDemo.cpp): serves the project's published page on 127.0.0.1
-    // and opens it in the default browser.
-    void ShowDemo();
 
     CSettingsFiles& m_settings;
     SCommandLine m_commandLine;
@@ -201,6 +206,9 @@ private:
     QAction* m_pExitAction = nullptr;
     QAction* m_pRecentSeparator = nullptr;
     std::vector<QAction*> m_recentActions;
+    std::vector<QAction*> m_projectCommands;  // enabled while a project is open
+    QWidget* m_pCapturePanel = nullptr;
+    QLabel* m_pNotices = nullptr;
     QPushButton* m_pRecordButton = nullptr;
     QPushButton* m_pEditButton = nullptr;
     QStackedWidget* m_pStack = nullptr;

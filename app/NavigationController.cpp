@@ -123,8 +123,12 @@ void CNavigationController::RefreshBookmarkLabels() {
             continue;
         }
         pAdd->setText(QString::asprintf("assigned to frame &%d   \tAlt+%d", bookmark.nFrame, n));
-        pGo->setText(QString::asprintf("Frame &%d   %s   \tCtrl+%d", bookmark.nFrame,
-                                       bookmark.description.c_str(), n));
+        // The description is the bubble text's 8-bit form; a "&" in it is a character, not a
+        // mnemonic.
+        pGo->setText(QString("Frame &%1   %2   \tCtrl+%3")
+                         .arg(bookmark.nFrame)
+                         .arg(QString::fromLatin1(bookmark.description).replace("&", "&&"))
+                         .arg(n));
     }
 }
 

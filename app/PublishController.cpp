@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "app/PublishOptionsDialog.h"
 #include "app/PublishProgress.h"
+#include "app/PublishResultWindow.h"
 #include "platform/Prompter.h"
 #include "project/file/ProjectFile.h"
 #include "project/model/DemoProject.h"
@@ -146,13 +148,22 @@ SPublishOptions CPublishController::CurrentOptions() const {
 
 void CPublishController::StoreOptions(const SPublishOptions& options) {
     CProjectSettings& stored = m_window.Project().m_Settings;
-    const CProjectSettings before = stored;
-    stored.m_block.m_sound = options.sound;
-    StoreProjectPublishSettings(options.settings, stored);
-    StoreDisplaySize(options.display, stored);
+    // The stored form of options is fuller than what a project may hold (defaults are written
+    // out), so the options are compared with the current ones stored the same way: only what
+    // the user changed modifies the project.
+    auto storedAs = [&stored](const SPublishOptions& o) {
+        CProjectSettings s = stored;
+        s.m_block.m_sound = o.sound;
+        StoreProjectPublishSettings(o.settings, s);
+        StoreDisplaySize(o.display, s);
+        return s;
+    };
+    const CProjectSettings changed = storedAs(options);
+    const bool bChanged = !(changed == storedAs(CurrentOptions()));
     CSettingsFiles& files = m_window.Settings();
     StoreProgramPublishSettings(options.settings, files.m_settings, files.m_state);
-    if (!(before == stored)) {
+    if (bChanged) {
+        stored = changed;
         m_window.MarkModified();
         m_window.UpdateCursorLook();
         m_window.ShowFrame(m_window.ShownFrame());
@@ -205,6 +216,9 @@ void CPublishController::Start(uint32_t firstFrame) {
     m_pCompositor->Options().bOutputRunning = true;
     m_pPublisher = std::make_unique<CMoviePublisher>(project, *m_pCompositor, *m_pProgress);
     m_pPublisher->Settings() = options.settings;
+    if (m_pResult) {
+        m_pResult->close();
+    }
     m_pProgress->Open();
     SetEditing(false);
     m_pPublisher->Start(OutputBase(), [this](const SPublishResults&) {
@@ -218,10 +232,29 @@ void CPublishController::OnFinished() {
     }
     EndRun();
     m_window.setWindowTitle(TitleWithSize(m_window.windowTitle(), m_results.nSizeKB));
-    if (!m_results.strError.empty()) {
+    if (!m_results.bCancelled) {
+        ShowResult();
+    } else if (!m_results.strError.empty()) {
         m_window.Prompter().Message({m_results.strError, "Quillo Error", EMsgIcon::Error});
     }
     emit Finished();
+}
+
+void CPublishController::ShowResult() {
+    const std::string outBase = OutputBase();
+    auto* pResult = new CPublishResultWindow(m_results, outBase, &m_window);
+    pResult->setAttribute(Qt::WA_DeleteOnClose);
+    connect(pResult, &CPublishResultWindow::ShowDemoRequested, &m_window, &CMainWindow::ShowDemo);
+    connect(pResult, &CPublishResultWindow::OpenFolderRequested, this, [this, outBase] {
+        const QString folder = QString::fromStdString(
+            std::filesystem::absolute(std::filesystem::path(outBase)).parent_path().string());
+        if (!QProcess::startDetached("xdg-open", {folder})) {
+            m_window.Prompter().Warning("Unable to open the folder " + folder.toStdString(),
+                                        "Quillo Warning");
+        }
+    });
+    m_pResult = pResult;
+    pResult->show();
 }
 
 void CPublishController::SetEditing(bool enabled) {

@@ -1,7 +1,8 @@
 // Publishing from the editor: "Create &Options...", "Create &Demo" (which reads "&Stop Create"
 // while a publish runs), "C&reate excerpt" and "&Export Settings...". A publish runs on the
 // publisher's worker thread with its own compositor, while the progress window shows and editing
-// is disabled; when it ends its error text is shown and the window title gives the movie's size.
+// is disabled; when it ends a window says what it wrote, where and how large, or gives its error
+// text, and the window title gives the movie's size.
 #pragma once
 
 #include <QObject>
@@ -17,6 +18,7 @@ class CMainWindow;
 class CMoviePublisher;
 class CPublishOptionsDialog;
 class CPublishProgress;
+class QDialog;
 class QAction;
 class QMenu;
 struct SPublishOptions;
@@ -64,6 +66,8 @@ private:
     bool RefuseWhilePublishing();
     void Start(uint32_t firstFrame);
     void OnFinished();
+    // Opens the window that says what the ended publish wrote, or why it wrote nothing.
+    void ShowResult();
     // Takes the results of the ended run and gives the editor back.
     void EndRun();
     void SetEditing(bool enabled);
@@ -75,6 +79,7 @@ private:
     std::unique_ptr<CMoviePublisher> m_pPublisher;
     SPublishResults m_results;
     QPointer<CPublishOptionsDialog> m_pDialog;
+    QPointer<QDialog> m_pResult;
     std::unique_ptr<SPublishOptions> m_pOptions;  // what the open dialog edits
     QAction* m_pCreate = nullptr;
     std::vector<QAction*> m_entries;

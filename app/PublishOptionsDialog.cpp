@@ -481,11 +481,20 @@ QWidget* CPublishOptionsDialog::ScormPage() {
     };
     connect(pScorm, &QCheckBox::toggled, pPage, enable);
     enable();
-    m_store.push_back([=, &s] {
+    // An empty stored text stands for the default the field shows; left as shown, it stays
+    // empty, so that the package follows the project's name and nothing counts as changed.
+    auto keep = [](const std::string& shown, const std::string& stored, std::string text) {
+        return stored.empty() && text == shown ? std::string() : text;
+    };
+    m_store.push_back([=, &s, shownVersion = pVersion->text().toStdString(),
+                       storedIdentifier = s.m_strScormIdentifier,
+                       storedVersion = s.m_strScormVersion] {
         s.m_bScorm = pScorm->isChecked();
         s.m_bScormZip = pZip->isChecked();
-        s.m_strScormIdentifier = CleanResourceIdentifier(pIdentifier->text().toStdString());
-        s.m_strScormVersion = pVersion->text().trimmed().toStdString();
+        s.m_strScormIdentifier = keep(identifier, storedIdentifier,
+                                      CleanResourceIdentifier(pIdentifier->text().toStdString()));
+        s.m_strScormVersion =
+            keep(shownVersion, storedVersion, pVersion->text().trimmed().toStdString());
     });
     return pPage;
 }

@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
     QObject::connect(&crashSaveRefresh, &QTimer::timeout, &window, &CMainWindow::PrepareCrashSave);
     crashSaveRefresh.start(kCrashSaveRefreshMs);
 
+    for (const std::string& text : startup.Diagnostics()) {
+        window.AddNotice(text);
+    }
     window.StartUp();
     window.show();
     QApplication::setQuitOnLastWindowClosed(true);

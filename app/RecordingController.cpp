@@ -90,6 +90,7 @@ void CRecordingController::Listen() {
     if (m_display.IsOpen()) {
         if (!m_keys.Register(m_window.Settings().m_settings.m_bAlternatePause)) {
             std::fprintf(stderr, "quillomatic: %s\n", m_keys.Error().c_str());
+            m_window.AddNotice(m_keys.Error());
         }
         if (m_keys.WaitHandle() >= 0) {
             m_pKeyNotifier =

@@ -32,7 +32,9 @@ bool ApplyMouseCommand(CFrameRecord& frame, EMouseCommand command) {
             const bool bMoved =
                 frame.m_nRecCursorX != kCursorUnknown && (frame.m_nCursorX != frame.m_nRecCursorX ||
                                                           frame.m_nCursorY != frame.m_nRecCursorY);
-            if (!frame.m_bClickEdited && !bMoved) {
+            // Restore also undoes "Hide": the mouse is shown again.
+            if (!frame.m_bClickEdited && !bMoved && frame.m_bMouseHidden == 0 &&
+                frame.m_bShowMouse != 0) {
                 break;
             }
             if (frame.m_bClickEdited) {

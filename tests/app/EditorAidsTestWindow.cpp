@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
 #include <chrono>
@@ -193,6 +194,71 @@ protected:
     std::unique_ptr<CStartup> m_pStartup;
     std::string m_project;
 };
+
+// A bookmark's entry shows its bubble's text as written: letters beyond ASCII stay whole and a
+// "&" is itself instead of underlining the letter after it.
+TEST_F(EditorAidsTestWindow, BookmarkEntriesShowTheBubbleTextAsWritten) {
+    auto pWindow = Open();
+    CMainWindow& window = *pWindow;
+    CDemoProject& p = window.Project();
+    GoTo(window, 4);
+    ASSERT_NE(window.Editor().TextPanel(), nullptr);
+    ClickAt(window.Editor().TextPanel()->mapToGlobal(window.Editor().TextPanel()->rect().center()));
+    Press({'n'});
+    ASSERT_TRUE(Until([&] { return p.FrameAt(4)->HasTalkBubble(); }));
+
+    struct SCase {
+        std::u16string text;
+        xcb_keysym_t key;
+        int bookmark;
+        QString entry;
+    };
+    const SCase cases[] = {
+        {u"Grüße aus Köln", '1', 1, QString::fromUtf8("Frame &5   Grüße aus Köln   \tCtrl+1")},
+        {u"Save & close", '2', 2, "Frame &5   Save && close   \tCtrl+2"},
+    };
+    for (const SCase& c : cases) {
+        p.FrameAt(4)->m_pText = c.text;
+        FocusPreview(window);
+        Press({kAlt, c.key});
+        ASSERT_TRUE(
+            Until([&] { return window.Editor().Navigator().Bookmark(c.bookmark).nFrame == 5; }));
+        EXPECT_EQ(window.Navigation().GoToBookmarkMenu()->actions()[c.bookmark - 1]->text(),
+                  c.entry);
+    }
+}
+
+// Mouse > Restore undoes Mouse > Hide on a frame whose clicks and position are as recorded.
+TEST_F(EditorAidsTestWindow, MouseRestoreShowsTheMouseThatHideHid) {
+    auto pWindow = Open();
+    CMainWindow& window = *pWindow;
+    GoTo(window, 2);
+    QMenu* pMouse = nullptr;
+    for (QAction* pAction : window.menuBar()->actions()) {
+        if (pAction->text() == "Mouse") {
+            pMouse = pAction->menu();
+        }
+    }
+    ASSERT_NE(pMouse, nullptr);
+    auto choose = [&](const QString& text) {
+        ClickAt(window.menuBar()->mapToGlobal(
+            window.menuBar()->actionGeometry(pMouse->menuAction()).center()));
+        ASSERT_TRUE(Until([&] { return pMouse->isVisible(); }));
+        for (QAction* pAction : pMouse->actions()) {
+            if (pAction->text() == text) {
+                ClickAt(pMouse->mapToGlobal(pMouse->actionGeometry(pAction).center()));
+            }
+        }
+        ASSERT_TRUE(Until([&] { return !pMouse->isVisible(); }));
+    };
+    const CFrameInfo& frame = *window.Project().FrameAt(2);
+    choose("&Hide");
+    ASSERT_TRUE(Until([&] { return frame.m_bMouseHidden != 0; }));
+    EXPECT_EQ(frame.m_bShowMouse, 0);
+    choose("&Restore");
+    EXPECT_TRUE(Until([&] { return frame.m_bMouseHidden == 0; }));
+    EXPECT_EQ(frame.m_bShowMouse, 1);
+}
 
 TEST_F(EditorAidsTestWindow, BookmarksLastEditAndScrollBarMenuFindEditedFrames) {
     auto pWindow = Open();

@@ -12,12 +12,14 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -225,6 +227,39 @@ protected:
             widget.grab().save(QString("%1/%2.png").arg(dir, name));
         }
     }
+    // Puts an "xdg-open" first on the path that writes what it was given to open into the
+    // returned file.
+    std::string StubOpener() {
+        fs::create_directories(m_dir.File("bin"));
+        const std::string opened = m_dir.File("opened");
+        std::ofstream(m_dir.File("bin/xdg-open"))
+            << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".part' && mv '" << opened
+            << ".part' '" << opened << "'\n";
+        fs::permissions(m_dir.File("bin/xdg-open"), fs::perms::owner_all);
+        const std::string path = std::getenv("PATH");
+        if (path.rfind(m_dir.File("bin"), 0) != 0) {
+            setenv("PATH", (m_dir.File("bin") + ":" + path).c_str(), 1);
+        }
+        return opened;
+    }
+    // What the stub opener is given when `click` runs.
+    std::string Opened(const std::function<void()>& click) {
+        const std::string opened = StubOpener();
+        fs::remove(opened);
+        click();
+        return Until([&] { return fs::exists(opened); }, 10000) ? ReadAll(opened) : std::string();
+    }
+    // The window that says what the last publish wrote, when it shows.
+    QDialog* ResultWindow(CMainWindow& window) {
+        QDialog* pResult = nullptr;
+        Until([&] {
+            pResult = window.findChild<QDialog*>("publishResult");
+            return pResult != nullptr && pResult->isVisible();
+        });
+        // The window manager places it before it takes clicks.
+        Settle(300);
+        return pResult != nullptr && pResult->isVisible() ? pResult : nullptr;
+    }
     // Waits for the publish that runs to end.
     bool Published(CMainWindow& window, int ms = 120000) {
         return Until([&] { return !window.Publish().Publishing(); }, ms);
@@ -272,6 +307,8 @@ TEST_F(PublishTestWindow, CreateDemoWritesTheMovieAndPageAndShowDemoServesThem) 
 
     // An excerpt from the shown last frame is the last frame's movie only.
     const uint32_t wholeFrames = results.nFrameCount;
+    ASSERT_NE(ResultWindow(window), nullptr);
+    Press({kEscape});
     ClickAt(window.Preview()->mapToGlobal(QPoint(6, 6)));
     Press({kEnd});
     ASSERT_EQ(window.ShownFrame(), 4u);
@@ -283,13 +320,8 @@ TEST_F(PublishTestWindow, CreateDemoWritesTheMovieAndPageAndShowDemoServesThem) 
     const std::string page = ReadAll(base + ".htm");
 
     // "&Show Demo" gives the browser the page's local address, which serves the page.
-    fs::create_directories(m_dir.File("bin"));
-    const std::string opened = m_dir.File("opened");
-    std::ofstream(m_dir.File("bin/xdg-open"))
-        << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".part' && mv '" << opened << ".part' '"
-        << opened << "'\n";
-    fs::permissions(m_dir.File("bin/xdg-open"), fs::perms::owner_all);
-    setenv("PATH", (m_dir.File("bin") + ":" + std::getenv("PATH")).c_str(), 1);
+    const std::string opened = StubOpener();
+    Press({kEscape});
     Press({kAlt, 'w'});
     ASSERT_TRUE(Until([&] { return fs::exists(opened); }, 10000)) << m_prompter.Transcript();
     const std::string address = ReadAll(opened);
@@ -297,6 +329,213 @@ TEST_F(PublishTestWindow, CreateDemoWritesTheMovieAndPageAndShowDemoServesThem) 
     const SHttpReply reply = HttpGetUrl(address);
     EXPECT_EQ(reply.status, 200) << address;
     EXPECT_EQ(reply.body, page);
+}
+
+// When a publish ends, a window says what it wrote, where and how large, or the error that
+// stopped it; from it the demo is shown and its folder opened. A publish does not change the
+// project, so the project stays unmodified.
+TEST_F(PublishTestWindow, TheResultWindowSaysWhatWasWrittenWhereAndOpensTheDemoAndItsFolder) {
+    const std::string project = MakeProject("result demo #2.lumo", 5);
+    CMainWindow& window = Open(project);
+    const QString folder = QString::fromStdString(m_dir.Path().string());
+
+    Press({kControl, 'd'});
+    ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
+    const SPublishResults& results = window.Publish().LastResults();
+    ASSERT_TRUE(results.strError.empty()) << results.strError;
+    EXPECT_FALSE(window.isWindowModified());
+    EXPECT_FALSE(window.Modified());
+
+    QPointer<QDialog> pResult = ResultWindow(window);
+    ASSERT_NE(pResult, nullptr);
+    Shoot(*pResult, "publish-result");
+    EXPECT_EQ(pResult->windowTitle(), "Demo created");
+    const QString text = pResult->findChild<QLabel*>("publishResultText")->text();
+    EXPECT_TRUE(text.contains(folder)) << text.toStdString();
+    // Each file of the set with its size, the movie's as the title gives it.
+    for (const char* name : {"result demo #2.swf", "result demo #2.htm", "result demo #2.txt"}) {
+        EXPECT_TRUE(text.contains(name)) << name << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(text.contains(
+        QString("result demo #2.swf</td><td align=\"right\">%1 KB").arg(results.nSizeKB)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(".publish")) << text.toStdString();
+    EXPECT_FALSE(text.contains(".lumo")) << text.toStdString();
+
+    QPushButton* pShow = pResult->findChild<QPushButton*>("resultShowDemo");
+    QPushButton* pFolder = pResult->findChild<QPushButton*>("resultOpenFolder");
+    ASSERT_NE(pShow, nullptr);
+    ASSERT_NE(pFolder, nullptr);
+    EXPECT_EQ(Opened([&] { Click(pFolder); }), folder.toStdString());
+    const std::string address = Opened([&] { Click(pShow); });
+    EXPECT_EQ(address.rfind("http://127.0.0.1:", 0), 0u) << address;
+    EXPECT_EQ(HttpGetUrl(address).body, ReadAll(m_dir.File("result demo #2.htm")));
+
+    // A movie that cannot be put in place: the window gives the error and leaves the demo alone.
+    Press({kEscape});
+    // Closed, the window is gone.
+    ASSERT_TRUE(Until([&] { return pResult.isNull(); }));
+    fs::create_directories(m_dir.File("result demo #2.swf.in"));
+    fs::rename(m_dir.File("result demo #2.swf"), m_dir.File("result demo #2.swf.in/old"));
+    fs::rename(m_dir.File("result demo #2.swf.in"), m_dir.File("result demo #2.swf"));
+    ClickAt(window.Preview()->mapToGlobal(QPoint(6, 6)));
+    Press({kControl, 'd'});
+    ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
+    ASSERT_TRUE(window.Publish().LastResults().bFailed);
+    EXPECT_FALSE(window.isWindowModified());
+    pResult = ResultWindow(window);
+    ASSERT_NE(pResult, nullptr);
+    Shoot(*pResult, "publish-result-failed");
+    EXPECT_EQ(pResult->windowTitle(), "Demo not created");
+    const QString failed = pResult->findChild<QLabel*>("publishResultText")->text();
+    const std::string error = "Unable to write " + m_dir.File("result demo #2.swf");
+    EXPECT_TRUE(failed.contains(QString::fromStdString(error).toHtmlEscaped()))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains("Is a directory")) << failed.toStdString();
+    EXPECT_FALSE(failed.contains("KB")) << failed.toStdString();
+    // The demo in place is the previous one, which the window does not offer to show.
+    EXPECT_EQ(pResult->findChild<QPushButton*>("resultShowDemo"), nullptr);
+    // The error is told once, in the result window.
+    EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Transcript();
+    EXPECT_EQ(Opened([&] { Click(pResult->findChild<QPushButton*>("resultOpenFolder")); }),
+              folder.toStdString());
+}
+
+// The window offers what its state allows: without a project the capture choices and "Start
+// Recording", and no publishing; with one, publishing and no capture choices.
+TEST_F(PublishTestWindow, CommandsAreShownAndEnabledAsTheProjectStateAllows) {
+    const std::string project = MakeProject("state.lumo", 5);
+    m_pStartup = StartProgramWithoutHints(m_dir, {});
+    m_pStartup->Settings().m_state.m_rcMainWindow = {40, 40, 940, 700};
+    m_pWindow = std::make_unique<CMainWindow>(m_pStartup->Settings(), m_pStartup->CommandLine(),
+                                              m_prompter);
+    CMainWindow& window = *m_pWindow;
+    window.StartUp();
+    window.show();
+    ASSERT_TRUE(Until([&] { return window.isActiveWindow(); }));
+    Settle(300);
+
+    const char* projectCommands[] = {"createOptions",  "createDemo",    "createExcerpt",
+                                     "exportSettings", "uploadPublish", "uploadQuick"};
+    QWidget* pCapture = window.findChild<QWidget*>("capturePanel");
+    ASSERT_NE(pCapture, nullptr);
+    EXPECT_TRUE(pCapture->isVisible());
+    EXPECT_TRUE(window.RecordButton()->isVisible());
+    for (const char* name : projectCommands) {
+        EXPECT_FALSE(window.findChild<QAction*>(name)->isEnabled()) << name;
+    }
+    // The publish keys do nothing without a project.
+    Press({kControl, 'd'});
+    Press({kAlt, 'o'});
+    EXPECT_FALSE(window.Publish().Publishing());
+    EXPECT_EQ(window.Publish().OptionsDialog(), nullptr);
+    EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Transcript();
+
+    m_prompter.QueueFileName(project);
+    Press({kControl, 'o'});
+    ASSERT_TRUE(Until([&] { return window.HasProject(); })) << m_prompter.Transcript();
+    Settle(200);
+    EXPECT_FALSE(pCapture->isVisible());
+    EXPECT_FALSE(window.RecordButton()->isVisible());
+    for (const char* name : projectCommands) {
+        EXPECT_TRUE(window.findChild<QAction*>(name)->isEnabled()) << name;
+    }
+    Press({kControl, 'd'});
+    ASSERT_TRUE(Published(window));
+    EXPECT_TRUE(window.Publish().LastResults().strError.empty());
+}
+
+// Problems found at start that do not stop the program are shown in the window, not only on
+// the error output: the Print Screen key held by another program, and MP3 encoding that the
+// test's program folder does not provide.
+TEST_F(PublishTestWindow, ProblemsFoundAtStartAreShownInTheWindow) {
+    xcb_connection_t* pOther = xcb_connect(s_pServer->Display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(pOther), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(pOther)).data->root;
+    const xcb_keycode_t print = m_pKeyboard->Code(keysym::kPrint);
+    ASSERT_NE(print, 0);
+    xcb_generic_error_t* pError = xcb_request_check(
+        pOther,
+        xcb_grab_key_checked(pOther, 1, root, 0, print, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    ASSERT_EQ(pError, nullptr);
+
+    m_pStartup = StartProgramWithoutHints(m_dir, {});
+    m_pStartup->Settings().m_state.m_rcMainWindow = {40, 40, 940, 700};
+    m_pWindow = std::make_unique<CMainWindow>(m_pStartup->Settings(), m_pStartup->CommandLine(),
+                                              m_prompter);
+    CMainWindow& window = *m_pWindow;
+    // As the program's start does with what it found.
+    for (const std::string& text : m_pStartup->Diagnostics()) {
+        window.AddNotice(text);
+    }
+    window.StartUp();
+    window.show();
+    ASSERT_TRUE(Until([&] { return window.isActiveWindow(); }));
+    Settle(300);
+    xcb_disconnect(pOther);
+
+    QLabel* pNotices = window.findChild<QLabel*>("notices");
+    ASSERT_NE(pNotices, nullptr);
+    EXPECT_TRUE(pNotices->isVisible());
+    Shoot(window, "start-notices");
+    const std::string shown = pNotices->text().toStdString();
+    for (const char* text :
+         {"The key Print Screen is held by another program.", "MP3 encoding is not available"}) {
+        EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+    }
+}
+
+// Publishing reads the project: whichever way it starts, from whichever frame, the project is
+// left unmodified, so that closing it asks nothing.
+TEST_F(PublishTestWindow, PublishingLeavesTheProjectUnmodified) {
+    CMainWindow& window = Open(MakeProject("unchanged.lumo", 5));
+    struct SWay {
+        const char* name;
+        int frame;  // shown when the publish starts
+        std::function<void()> start;
+    };
+    const SWay ways[] = {
+        {"Create Demo", 1,
+         [&] {
+             Press({kControl, 'd'});
+         }},
+        {"Create excerpt", 2,
+         [&] {
+             Press({kAlt, 'a'});
+         }},
+        {"Create Options... accepted unchanged", 0,
+         [&] {
+             Press({kAlt, 'o'});
+             ASSERT_TRUE(Until([&] {
+                 return window.Publish().OptionsDialog() != nullptr &&
+                        window.Publish().OptionsDialog()->isVisible();
+             }));
+             Settle(300);
+             Click(window.Publish().OptionsDialog()->findChild<QDialogButtonBox*>()->button(
+                 QDialogButtonBox::Ok));
+         }},
+    };
+    for (const SWay& way : ways) {
+        SCOPED_TRACE(way.name);
+        if (ResultWindow(window) != nullptr) {
+            Press({kEscape});
+        }
+        ClickAt(window.Preview()->mapToGlobal(QPoint(6, 6)));
+        Press({kHome});
+        for (int i = 0; i < way.frame; ++i) {
+            Press({kRight});
+        }
+        ASSERT_EQ(window.ShownFrame(), uint32_t(way.frame));
+        way.start();
+        ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
+        EXPECT_TRUE(window.Publish().LastResults().strError.empty());
+        EXPECT_FALSE(window.isWindowModified());
+        EXPECT_FALSE(window.Modified());
+    }
+    // Closing asks nothing.
+    window.close();
+    EXPECT_TRUE(Until([&] { return !window.isVisible(); }));
+    EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Transcript();
 }
 
 TEST_F(PublishTestWindow, StopCreateCancelsWhileASecondCreateAndClosingAreRefused) {
@@ -463,6 +702,8 @@ TEST_F(PublishTestWindow, TheOptionsDialogStoresItsPagesAndTheSchemePageKeepsUse
     // OK stores the options in the project and publishes with them.
     Click(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
     ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
+    ASSERT_NE(ResultWindow(window), nullptr);
+    Press({kEscape});
     EXPECT_EQ(window.Project().m_Settings.m_nBorderWidth, 3);
     const SSoundPage& sound = window.Project().m_Settings.m_block.m_sound;
     EXPECT_EQ(sound.m_nQuality, 2);
