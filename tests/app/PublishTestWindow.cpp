@@ -321,6 +321,7 @@ TEST_F(PublishTestWindow, CreateDemoWritesTheMovieAndPageAndShowDemoServesThem) 
 
     // "&Show Demo" gives the browser the page's local address, which serves the page.
     const std::string opened = StubOpener();
+    ASSERT_NE(ResultWindow(window), nullptr);
     Press({kEscape});
     Press({kAlt, 'w'});
     ASSERT_TRUE(Until([&] { return fs::exists(opened); }, 10000)) << m_prompter.Transcript();
