@@ -762,6 +762,9 @@ TEST_F(PublishTestWindow, TheMouseOptionsDrawUnderTheCursorInThePictureAndReachT
         ASSERT_TRUE(Published(window)) << m_prompter.Transcript();
         ASSERT_TRUE(window.Publish().LastResults().strError.empty())
             << window.Publish().LastResults().strError;
+        // The result window takes the keys until it is closed.
+        ASSERT_NE(ResultWindow(window), nullptr);
+        Press({kEscape});
     };
 
     CPublishOptionsDialog& dialog = openOptions();
