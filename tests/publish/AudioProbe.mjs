@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Opens a published page in the judges' headless Chromium on the real clock, starts the movie
-// with a click in the player's middle and listens to what reaches the page's audio output:
+// with clicks in the player's middle and listens to what reaches the page's audio output:
 //
 //   node AudioProbe.mjs URL SECONDS
 //
@@ -64,8 +64,14 @@ try {
     style.textContent = "#hardware-acceleration-modal, .modal { display: none !important; }";
     document.querySelector("ruffle-player").shadowRoot.appendChild(style);
   });
+  // The movie shows its start button a frame or two after it loads, and a click before that is
+  // lost: click again until something sounds, for two seconds at most.
   const box = await player.boundingBox();
-  await tab.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  for (let i = 0; i < 8; ++i) {
+    await tab.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await tab.waitForTimeout(250);
+    if ((await tab.evaluate(() => Math.max(0, ...window.__peaks))) > 0) break;
+  }
   await tab.waitForTimeout(Number(seconds || 4) * 1000);
   const peaks = await tab.evaluate(() => window.__peaks);
   result.samples = peaks.length;
