@@ -2,10 +2,12 @@
 
 #include <sys/mount.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "project/model/SettingsBlock.h"
 #include "publish/upload/UploadFiles.h"
@@ -229,7 +231,18 @@ TEST_F(UploadServerTest, CancelledMidFileIsContinuedWhereItStopped) {
     SUploadResult result = first.Upload(files);
     ASSERT_EQ(result.nError, EUploadError::Cancelled) << result.strMessage;
     EXPECT_FALSE(fs::exists(m_remote / "ruffle/core.wasm"));
-    const std::uintmax_t partial = fs::file_size(m_remote / "ruffle/core.wasm.part");
+    // The server writes what reached it before the cut a moment after the client has gone: the
+    // part file is read once it has stopped growing.
+    std::uintmax_t partial = 0;
+    for (int i = 0; i < 100; ++i) {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(m_remote / "ruffle/core.wasm.part", ec);
+        if (!ec && size > 0 && size == partial) {
+            break;
+        }
+        partial = ec ? 0 : size;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_GT(partial, 0u);
     EXPECT_LT(partial, std::uintmax_t(6 << 20));
 
