@@ -95,11 +95,7 @@ bool MakeCursorProject(const std::string& tempDir, const std::string& fileName) 
     project.m_CursorImages.m_nHeight = 16;
     project.m_CursorImages.Add(arrow);
 
-    const STestProjectPicture blank = [] {
-        STestProjectPicture b;
-        b.pixels.assign(static_cast<size_t>(b.nWidth) * b.nHeight, 0);
-        return b;
-    }();
+    const STestProjectPicture blank = BlankPicture();
     const STestProjectPicture desktop = Desktop(-1);
     STestProjectPicture withCursor = desktop;
     for (int y = 0; y < 8; ++y) {
@@ -125,13 +121,7 @@ bool MakeCursorProject(const std::string& tempDir, const std::string& fileName) 
         stream.WriteRect(kCursorX, kCursorY, kCursorX + 15, kCursorY + 15, withCursor.pixels.data(),
                          320, kRecordCursor, 100, true);
     }
-    SCaptureFiles files;
-    if (!stream.Stop(files)) {
-        return false;
-    }
-    CScriptedPrompter prompter;
-    CProjectFile file(project, prompter);
-    return file.SaveNewRecording(files, fileName);
+    return SaveRecording(stream, project, fileName);
 }
 
 class PublishTestWindow : public ::testing::Test {

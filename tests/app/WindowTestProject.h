@@ -40,6 +40,25 @@ inline STestProjectPicture Desktop(int nBox) {
     return p;
 }
 
+// The black screen the recording starts from.
+inline STestProjectPicture BlankPicture() {
+    STestProjectPicture b;
+    b.pixels.assign(static_cast<size_t>(b.nWidth) * b.nHeight, 0);
+    return b;
+}
+
+// Ends the recording in `stream` and saves it as the project `fileName`.
+inline bool SaveRecording(CCaptureStream& stream, CDemoProject& project,
+                          const std::string& fileName) {
+    SCaptureFiles files;
+    if (!stream.Stop(files)) {
+        return false;
+    }
+    CScriptedPrompter prompter;
+    CProjectFile file(project, prompter);
+    return file.SaveNewRecording(files, fileName);
+}
+
 // Writes the project to `fileName`; the frames last `durations` hundredths each.
 inline bool MakeTestProject(const std::string& tempDir, const std::string& fileName,
                             const std::vector<int>& durations) {
@@ -49,11 +68,7 @@ inline bool MakeTestProject(const std::string& tempDir, const std::string& fileN
         return false;
     }
     STestProjectPicture shown = Desktop(-1);
-    const STestProjectPicture blank = [] {
-        STestProjectPicture b;
-        b.pixels.assign(static_cast<size_t>(b.nWidth) * b.nHeight, 0);
-        return b;
-    }();
+    const STestProjectPicture blank = BlankPicture();
     for (size_t i = 0; i < durations.size(); ++i) {
         const bool bKey = i == 0 || i + 1 == durations.size();
         // The box moves right over six places, then starts again at the left.
@@ -71,11 +86,5 @@ inline bool MakeTestProject(const std::string& tempDir, const std::string& fileN
         stream.WriteTick(static_cast<uint32_t>(durations[i]));
         shown = next;
     }
-    SCaptureFiles files;
-    if (!stream.Stop(files)) {
-        return false;
-    }
-    CScriptedPrompter prompter;
-    CProjectFile file(project, prompter);
-    return file.SaveNewRecording(files, fileName);
+    return SaveRecording(stream, project, fileName);
 }
