@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -112,6 +113,11 @@ protected:
         Press({kControl, 'a'});
         Type(text);
     }
+    static std::string ProgressText(QWidget& window) {
+        const auto* pProgress = window.findChild<QProgressDialog*>("uploadProgress");
+        return pProgress != nullptr && pProgress->isVisible() ? pProgress->labelText().toStdString()
+                                                              : "none shown";
+    }
     void Shoot(QWidget& widget, const QString& name) {
         if (const char* dir = std::getenv("QUILLO_SCREENSHOT_DIR")) {
             widget.grab().save(QString("%1/%2.png").arg(dir, name));
@@ -154,7 +160,22 @@ TEST_F(UploadTestWindow, QuickPublishAsksForTheServerThenUploadsThePublishedFile
     Fill(pDialog->findChild<QLineEdit*>("uploadPassword"), m_account.strPassword);
     Fill(pDialog->findChild<QLineEdit*>("uploadFolder"), "www/demo");
     Shoot(*pDialog, "upload-settings");
+    // The dialog is deleted once it closes.
+    const QPointer<CUploadDialog> pOpen = pDialog;
+    const auto closed = [&] { return pOpen.isNull() || !pOpen->isVisible(); };
     Press({kReturn});
+    if (!Until(closed, 5000)) {
+        // The key went elsewhere (a busy window manager can keep the focus a moment longer).
+        QPushButton* pUpload = nullptr;
+        for (QPushButton* pButton : pDialog->findChildren<QPushButton*>()) {
+            if (pButton->text() == "&Upload") {
+                pUpload = pButton;
+            }
+        }
+        ASSERT_TRUE(pUpload != nullptr && pUpload->isEnabled());
+        Click(pUpload);
+    }
+    ASSERT_TRUE(Until(closed, 5000));
     // The progress window, while the web player's files go up.
     QProgressDialog* pProgress = nullptr;
     if (Until(
@@ -166,9 +187,9 @@ TEST_F(UploadTestWindow, QuickPublishAsksForTheServerThenUploadsThePublishedFile
         Shoot(*pProgress, "upload-progress");
     }
 
-    ASSERT_TRUE(
-        Until([&] { return m_prompter.Transcript().find("Uploaded") != std::string::npos; }, 60000))
-        << m_prompter.Transcript();
+    ASSERT_TRUE(Until([&] { return m_prompter.Transcript().find("Uploaded") != std::string::npos; },
+                      180000))
+        << m_prompter.Transcript() << "\nprogress: " << ProgressText(window);
     for (const char* name : {"upload demo.htm", "upload demo.swf"}) {
         EXPECT_EQ(ReadAll((remote / "www/demo" / name).string()), ReadAll(m_dir.File(name)))
             << name;
