@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -376,11 +377,12 @@ TEST_F(EditorAidsTestWindow, PicturesEditedOutsideLandOnTheirOwnFramesAndAreSave
         }));
     }
     ASSERT_TRUE(Until([&] { return Lines(log).size() == 2; }, 10000)) << m_prompter.Transcript();
-    const std::vector<std::string> opened = Lines(log);
+    // The two editors run side by side, so either may write its line first.
+    std::vector<std::string> opened = Lines(log);
+    std::sort(opened.begin(), opened.end());
     const QString slot0 = window.OutsideEdit().Slots()->SlotPath(0);
     const QString slot1 = window.OutsideEdit().Slots()->SlotPath(1);
-    EXPECT_EQ(opened[0], slot0.toStdString());
-    EXPECT_EQ(opened[1], slot1.toStdString());
+    EXPECT_EQ(opened, (std::vector<std::string>{slot0.toStdString(), slot1.toStdString()}));
     // The outside editor gets the frame's picture as shown.
     EXPECT_EQ(QImage(slot1).convertToFormat(QImage::Format_RGB32),
               window.Preview()->Picture().convertToFormat(QImage::Format_RGB32));

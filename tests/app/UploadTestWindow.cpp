@@ -103,15 +103,31 @@ protected:
     }
 
     void Press(std::initializer_list<xcb_keysym_t> keys) { PressAndSettle(*m_pKeyboard, keys); }
+    // A command key for the main window, once it has the focus back from a closed dialog.
+    void PressInWindow(QWidget& window, std::initializer_list<xcb_keysym_t> keys) {
+        if (!Until([&] { return window.isActiveWindow(); }, 5000)) {
+            window.activateWindow();
+            Until([&] { return window.isActiveWindow(); }, 5000);
+        }
+        Press(keys);
+    }
     void Type(const std::string& text) { TypeAndSettle(*m_pKeyboard, text); }
     void Click(QWidget* pWidget) {
         ASSERT_NE(pWidget, nullptr);
         ClickAndSettle(*m_pMouse, pWidget->mapToGlobal(pWidget->rect().center()));
     }
+    // Types into a field and checks it took the text: on a busy machine the window manager can
+    // give the dialog the focus only after the first keys went elsewhere, so it tries again.
     void Fill(QLineEdit* pEdit, const std::string& text) {
-        Click(pEdit);
-        Press({kControl, 'a'});
-        Type(text);
+        ASSERT_NE(pEdit, nullptr);
+        for (int nTry = 0; nTry < 3 && pEdit->text().toStdString() != text; ++nTry) {
+            Click(pEdit);
+            Until([&] { return pEdit->hasFocus(); }, 3000);
+            Press({kControl, 'a'});
+            Type(text);
+            Until([&] { return pEdit->text().toStdString() == text; }, 2000);
+        }
+        ASSERT_EQ(pEdit->text().toStdString(), text);
     }
     static std::string ProgressText(QWidget& window) {
         const auto* pProgress = window.findChild<QProgressDialog*>("uploadProgress");
@@ -146,19 +162,21 @@ TEST_F(UploadTestWindow, QuickPublishAsksForTheServerThenUploadsThePublishedFile
     ASSERT_TRUE(ftp.Start(m_dir.Path(), remote, false, why)) << why;
 
     CMainWindow& window = Open(project);
-    Press({kControl, 'p'});
+    PressInWindow(window, {kControl, 'p'});
     CUploadDialog* pDialog = nullptr;
     ASSERT_TRUE(Until([&] {
         pDialog = window.findChild<CUploadDialog*>("uploadDialog");
         return pDialog != nullptr && pDialog->isVisible();
     }));
-    Fill(pDialog->findChild<QLineEdit*>("uploadHost"), "127.0.0.1");
+    Until([&] { return pDialog->isActiveWindow(); }, 5000);
+    ASSERT_NO_FATAL_FAILURE(Fill(pDialog->findChild<QLineEdit*>("uploadHost"), "127.0.0.1"));
     auto* pPort = pDialog->findChild<QSpinBox*>();
     ASSERT_NE(pPort, nullptr);
     pPort->setValue(ftp.Port());
-    Fill(pDialog->findChild<QLineEdit*>("uploadUser"), m_account.strUser);
-    Fill(pDialog->findChild<QLineEdit*>("uploadPassword"), m_account.strPassword);
-    Fill(pDialog->findChild<QLineEdit*>("uploadFolder"), "www/demo");
+    ASSERT_NO_FATAL_FAILURE(Fill(pDialog->findChild<QLineEdit*>("uploadUser"), m_account.strUser));
+    ASSERT_NO_FATAL_FAILURE(
+        Fill(pDialog->findChild<QLineEdit*>("uploadPassword"), m_account.strPassword));
+    ASSERT_NO_FATAL_FAILURE(Fill(pDialog->findChild<QLineEdit*>("uploadFolder"), "www/demo"));
     Shoot(*pDialog, "upload-settings");
     // The dialog is deleted once it closes.
     const QPointer<CUploadDialog> pOpen = pDialog;
@@ -205,7 +223,7 @@ TEST_F(UploadTestWindow, QuickPublishAsksForTheServerThenUploadsThePublishedFile
 
     // Quick Publish again: no dialog, nothing to send, the password remembered for the run.
     const std::size_t before = m_prompter.Messages().size();
-    Press({kControl, 'p'});
+    PressInWindow(window, {kControl, 'p'});
     ASSERT_TRUE(Until([&] { return m_prompter.Messages().size() > before; }, 60000));
     EXPECT_NE(m_prompter.Messages().back().text.find("Uploaded 0 files"), std::string::npos)
         << m_prompter.Transcript();
