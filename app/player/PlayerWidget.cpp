@@ -114,6 +114,9 @@ int CPlayerWidget::CurrentFrame() const {
 }
 
 QSize CPlayerWidget::sizeHint() const {
+    if (m_preferred.isValid()) {
+        return m_preferred;
+    }
     if (m_pPlayer) {
         return {m_pPlayer->StageWidth(), m_pPlayer->StageHeight()};
     }

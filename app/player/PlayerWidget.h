@@ -40,8 +40,9 @@ public:
     void SetRightButtonClicks(bool clicks) { m_bRightClicks = clicks; }
     // The last frame drawn, at the widget's size.
     const QImage& Frame() const { return m_frame; }
-    // The stage size of the movie, or a small default without one.
+    // The size set, else the stage size of the movie, or a small default without one.
     QSize sizeHint() const override;
+    void SetPreferredSize(QSize size) { m_preferred = size; }
 
 signals:
     // A frame was drawn.
@@ -73,4 +74,5 @@ private:
     std::unique_ptr<SPicture> m_pPicture;
     QImage m_frame;
     bool m_bRightClicks = false;
+    QSize m_preferred;
 };
