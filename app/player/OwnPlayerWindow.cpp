@@ -2,7 +2,6 @@
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QUrl>
@@ -70,8 +69,12 @@ void COwnPlayerWindow::BuildMenu() {
     m_pMenu->addAction(pAbout);
     m_pMenu->addSeparator();
     m_pMenu->addAction(pQuit);
+    m_pLeaveFullScreen = new QAction(this);
+    m_pLeaveFullScreen->setShortcut(Qt::Key_Escape);
+    m_pLeaveFullScreen->setEnabled(false);
+    connect(m_pLeaveFullScreen, &QAction::triggered, this, [this] { SetFullScreen(false); });
     // Shortcuts stay active while the menu bar is hidden in full screen.
-    addActions({pQuit, m_pFullScreen, m_pPause});
+    addActions({pQuit, m_pFullScreen, m_pPause, m_pLeaveFullScreen});
 }
 
 bool COwnPlayerWindow::Play(std::vector<uint8_t> movie, const std::string& name, std::string& why) {
@@ -83,20 +86,13 @@ bool COwnPlayerWindow::Play(std::vector<uint8_t> movie, const std::string& name,
 
 void COwnPlayerWindow::SetFullScreen(bool full) {
     m_pFullScreen->setChecked(full);
+    m_pLeaveFullScreen->setEnabled(full);
     menuBar()->setVisible(!full);
     if (full) {
         showFullScreen();
     } else {
         showNormal();
     }
-}
-
-void COwnPlayerWindow::keyPressEvent(QKeyEvent* pEvent) {
-    if (pEvent->key() == Qt::Key_Escape && isFullScreen()) {
-        SetFullScreen(false);
-        return;
-    }
-    QMainWindow::keyPressEvent(pEvent);
 }
 
 void COwnPlayerWindow::contextMenuEvent(QContextMenuEvent* pEvent) {

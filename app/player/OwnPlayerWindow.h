@@ -25,7 +25,6 @@ public:
     CPlayerWidget& Player() { return *m_pPlayer; }
 
 protected:
-    void keyPressEvent(QKeyEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
 
 private:
@@ -39,5 +38,7 @@ private:
     QMenu* m_pMenu = nullptr;
     QAction* m_pFullScreen = nullptr;
     QAction* m_pPause = nullptr;
+    // Escape leaves full screen; otherwise the key is the movie's.
+    QAction* m_pLeaveFullScreen = nullptr;
     size_t m_nRequestsTaken = 0;
 };

@@ -21,6 +21,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestKeyboard.h"
 #include "tests/support/WindowManager.h"
+#include "tests/support/XTestInput.h"
 #include "tests/support/XvfbServer.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr xcb_keysym_t kReturn = 0xFF0D;
+constexpr xcb_keysym_t kEscape = 0xFF1B;
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -103,6 +105,7 @@ protected:
         const SPublished pub = Publish(rec, prompter, base, [&](CPublishSettings& s) {
             s.m_bCreateExe = true;
             s.m_nPlayUsing = 1;
+            s.m_bControlBar = true;
             s.m_bFullScreen = fullScreen;
         });
         EXPECT_TRUE(pub.results.strError.empty()) << pub.results.strError;
@@ -193,11 +196,24 @@ TEST_F(OwnPlayerTest, PlaysItsMovieInAWindowNamedAfterIt) {
     shown.save(QString::fromStdString(Out("shown.png")));
     EXPECT_EQ(shown, expected) << "compare " << Out("shown.png") << " with quillo-play.png";
 
+    // A click on the bar's first button takes the movie back to its start.
+    CXTestInput input(m_server.Display());
+    ASSERT_TRUE(input.Ok());
+    input.MoveTo(movie.x + 6, movie.y + movie.height - 10);
+    input.Click(1);
+    input.Sync();
+    bool moved = false;
+    for (int i = 0; i < 50 && !moved; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        moved = Grab(movie) != expected;
+    }
+    EXPECT_TRUE(moved) << "the click did not reach the movie";
+
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitForExit(pid, 30), 128 + SIGTERM) << ReadAll(Out("player.txt"));
 }
 
-TEST_F(OwnPlayerTest, FullScreenPresentationCoversTheScreen) {
+TEST_F(OwnPlayerTest, FullScreenPresentationCoversTheScreenUntilEscape) {
     CWindowManager manager(m_server.Display());
     ASSERT_TRUE(manager.Running());
     const std::string exe = PublishPlayer(true);
@@ -214,8 +230,22 @@ TEST_F(OwnPlayerTest, FullScreenPresentationCoversTheScreen) {
     }
     ASSERT_TRUE(window) << ReadAll(Out("player.txt"));
     EXPECT_EQ(window->rect, (SScreenRect{0, 0, screen->width_in_pixels, screen->height_in_pixels}));
+
+    // Escape gives the movie its window at the published size.
+    int frames = 0;
+    double rate = 1;
+    const int width = Play(1, frames, rate).width();
+    CTestKeyboard keyboard(m_server.Display());
+    ASSERT_TRUE(keyboard.Ok());
+    keyboard.Press({kEscape});
+    for (int i = 0; i < 100 && window && window->rect.width != width; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        window = WaitForWindow("Quillo Flash Player :");
+    }
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->rect.width, width);
     kill(pid, SIGTERM);
-    WaitForExit(pid, 30);
+    EXPECT_EQ(WaitForExit(pid, 30), 128 + SIGTERM);
 }
 
 TEST_F(OwnPlayerTest, ADamagedFileGetsAClearMessageNeverACrash) {
