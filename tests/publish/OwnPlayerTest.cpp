@@ -92,7 +92,7 @@ protected:
     }
 
     // Publishes a short recording of two coloured areas as the own-player executable.
-    std::string PublishPlayer(bool fullScreen) {
+    std::string PublishPlayer(bool fullScreen, const std::string& playFrom = {}) {
         CMemoryRecording rec(m_dir.Path().string(), 200, 120);
         rec.Fill(0, 0, 199, 119, 0x3060C0);
         rec.Fill(20, 20, 119, 79, 0xF0E0A0);
@@ -107,6 +107,8 @@ protected:
             s.m_nPlayUsing = 1;
             s.m_bControlBar = true;
             s.m_bFullScreen = fullScreen;
+            s.m_bPlayFromUrl = !playFrom.empty();
+            s.m_strPlayUrl = playFrom;
         });
         EXPECT_TRUE(pub.results.strError.empty()) << pub.results.strError;
         m_movie = pub.movie;
@@ -246,6 +248,37 @@ TEST_F(OwnPlayerTest, FullScreenPresentationCoversTheScreenUntilEscape) {
     EXPECT_EQ(window->rect.width, width);
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitForExit(pid, 30), 128 + SIGTERM);
+}
+
+TEST_F(OwnPlayerTest, PlaysFromItsAddressWhenItCarriesNoMovie) {
+    CWindowManager manager(m_server.Display());
+    ASSERT_TRUE(manager.Running());
+    CTestKeyboard keyboard(m_server.Display());
+    ASSERT_TRUE(keyboard.Ok());
+    const std::string address = "file://" + (m_dir.Path() / "My demo #1.swf").string();
+    const std::string exe = PublishPlayer(false, address);
+    // The movie is where the address says.
+    pid_t pid = Run(exe);
+    ASSERT_GT(pid, 0);
+    auto window = WaitForWindow("Quillo Flash Player :");
+    ASSERT_TRUE(window) << ReadAll(Out("player.txt"));
+    EXPECT_EQ(window->title, "Quillo Flash Player : " + address);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(pid, 30), 128 + SIGTERM);
+
+    // Gone: the viewer is told, and the player ends.
+    fs::remove(m_dir.Path() / "My demo #1.swf");
+    pid = Run(exe);
+    ASSERT_GT(pid, 0);
+    window = WaitForWindow("Quillo Flash Player");
+    ASSERT_TRUE(window) << ReadAll(Out("player.txt"));
+    EXPECT_EQ(window->title, "Quillo Flash Player");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    keyboard.Press({kReturn});
+    EXPECT_EQ(WaitForExit(pid, 30), 1);
+    EXPECT_NE(ReadAll(Out("player.txt")).find("cannot read the movie " + address),
+              std::string::npos)
+        << ReadAll(Out("player.txt"));
 }
 
 TEST_F(OwnPlayerTest, ADamagedFileGetsAClearMessageNeverACrash) {
