@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/LocalHttpServer.h"
 #include "platform/X11Display.h"
 #include "platform/X11ScreenSource.h"
 #include "publish/package/ExecutablePayload.h"
@@ -255,30 +256,42 @@ TEST_F(OwnPlayerTest, PlaysFromItsAddressWhenItCarriesNoMovie) {
     ASSERT_TRUE(manager.Running());
     CTestKeyboard keyboard(m_server.Display());
     ASSERT_TRUE(keyboard.Ok());
-    const std::string address = "file://" + (m_dir.Path() / "My demo #1.swf").string();
-    const std::string exe = PublishPlayer(false, address);
-    // The movie is where the address says.
-    pid_t pid = Run(exe);
-    ASSERT_GT(pid, 0);
-    auto window = WaitForWindow("Quillo Flash Player :");
-    ASSERT_TRUE(window) << ReadAll(Out("player.txt"));
-    EXPECT_EQ(window->title, "Quillo Flash Player : " + address);
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitForExit(pid, 30), 128 + SIGTERM);
+    const fs::path movie = m_dir.Path() / "My demo #1.swf";
+    CLocalHttpServer web;
+    std::string why;
+    ASSERT_TRUE(web.Start(m_dir.Path(), {movie.filename().string()}, why)) << why;
+    struct SCase {
+        std::string address;
+        std::string gone;  // what the player says once the movie is gone
+    };
+    const SCase cases[] = {
+        {"file://" + movie.string(), "cannot read the movie "},
+        {web.Address("My%20demo%20%231.swf"), "cannot fetch "},
+    };
+    for (const SCase& c : cases) {
+        const std::string exe = PublishPlayer(false, c.address);
+        pid_t pid = Run(exe);
+        ASSERT_GT(pid, 0);
+        auto window = WaitForWindow("Quillo Flash Player :");
+        ASSERT_TRUE(window) << c.address << ": " << ReadAll(Out("player.txt"));
+        EXPECT_EQ(window->title, "Quillo Flash Player : " + c.address);
+        kill(pid, SIGTERM);
+        EXPECT_EQ(WaitForExit(pid, 30), 128 + SIGTERM);
 
-    // Gone: the viewer is told, and the player ends.
-    fs::remove(m_dir.Path() / "My demo #1.swf");
-    pid = Run(exe);
-    ASSERT_GT(pid, 0);
-    window = WaitForWindow("Quillo Flash Player");
-    ASSERT_TRUE(window) << ReadAll(Out("player.txt"));
-    EXPECT_EQ(window->title, "Quillo Flash Player");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    keyboard.Press({kReturn});
-    EXPECT_EQ(WaitForExit(pid, 30), 1);
-    EXPECT_NE(ReadAll(Out("player.txt")).find("cannot read the movie " + address),
-              std::string::npos)
-        << ReadAll(Out("player.txt"));
+        // Gone: the viewer is told, and the player ends.
+        fs::remove(movie);
+        pid = Run(exe);
+        ASSERT_GT(pid, 0);
+        window = WaitForWindow("Quillo Flash Player");
+        ASSERT_TRUE(window) << ReadAll(Out("player.txt"));
+        EXPECT_EQ(window->title, "Quillo Flash Player");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        keyboard.Press({kReturn});
+        EXPECT_EQ(WaitForExit(pid, 30), 1);
+        EXPECT_NE(ReadAll(Out("player.txt")).find(c.gone + c.address), std::string::npos)
+            << ReadAll(Out("player.txt"));
+    }
+    EXPECT_GE(web.RequestCount(), 2u);
 }
 
 TEST_F(OwnPlayerTest, ADamagedFileGetsAClearMessageNeverACrash) {
