@@ -4,8 +4,6 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/BarPicture.h"
-
 CColorButton::CColorButton(const QString& text, QWidget* pParent) : QPushButton(text, pParent) {
     m_custom.fill(0xFFFFFF);
     connect(this, &QPushButton::clicked, this, &CColorButton::Choose);
@@ -41,4 +39,12 @@ void CColorButton::Choose() {
         }
     });
     pPicker->open();
+}
+
+QColor ColorOfRef(uint32_t ref, int alpha) {
+    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF), alpha);
+}
+
+uint32_t RefOfColor(const QColor& color) {
+    return uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16;
 }

@@ -1,6 +1,7 @@
 // A button that shows a colour and opens the colour picker to change it.
 #pragma once
 
+#include <QColor>
 #include <QPushButton>
 #include <array>
 #include <cstdint>
@@ -24,3 +25,7 @@ private:
     uint32_t m_ref = 0;
     std::array<uint32_t, 16> m_custom{};
 };
+
+// 0x00BBGGRR as a colour, and back.
+QColor ColorOfRef(uint32_t ref, int alpha = 255);
+uint32_t RefOfColor(const QColor& color);

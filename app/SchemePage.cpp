@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,12 +13,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
-#include "app/BarPicture.h"
 #include "app/ColorButton.h"
+#include "app/player/PlayerWidget.h"
 #include "platform/Prompter.h"
 #include "publish/PublishSettings.h"
+#include "publish/controlbar/BarPreviewMovie.h"
 #include "publish/controlbar/BarSizing.h"
 
 namespace {
@@ -115,11 +119,17 @@ CSchemePage::CSchemePage(CPublishSettings& settings, IPrompter& prompter, std::s
     pRow->addLayout(pButtons);
     pLayout->addWidget(pScheme, 1);
 
-    m_pPreview = new QLabel(this);
+    auto* pPreviewArea = new QWidget(this);
+    pPreviewArea->setMinimumSize(kPreviewWidth, 60);
+    auto* pPreviewRow = new QHBoxLayout(pPreviewArea);
+    m_pPreview = new CPlayerWidget(pPreviewArea);
     m_pPreview->setObjectName("barPreview");
-    m_pPreview->setMinimumSize(kPreviewWidth, 60);
-    m_pPreview->setAlignment(Qt::AlignCenter);
-    pLayout->addWidget(m_pPreview);
+    m_pPreview->setFocusPolicy(Qt::NoFocus);
+    pPreviewRow->addWidget(m_pPreview, 0, Qt::AlignCenter);
+    m_pNoPreview = new QLabel("No controls", pPreviewArea);
+    m_pNoPreview->setAlignment(Qt::AlignCenter);
+    pPreviewRow->addWidget(m_pNoPreview);
+    pLayout->addWidget(pPreviewArea);
     Load();
 }
 
@@ -262,14 +272,45 @@ void CSchemePage::UpdatePreview() {
     for (CColorButton* pButton : m_colorButtons) {
         pButton->setEnabled(bar);
     }
-    SBarPictureRequest request;
-    request.nWidth = std::max(kPreviewWidth, m_pPreview->width() - 8);
-    request.style = BarStyleOf(m_pStyle->currentIndex());
-    request.colors = Colors();
-    request.switches = {m_pInfo->isChecked(), m_pTime->isChecked(), m_pVolume->isChecked(),
-                        m_pStopEnd->isChecked()};
-    request.background = palette().color(QPalette::Button);
-    m_preview = bar ? DrawBarPicture(request) : QImage();
-    m_pPreview->setPixmap(bar ? QPixmap::fromImage(m_preview) : QPixmap());
-    m_pPreview->setText(bar ? QString() : QString("No controls"));
+    m_pPreview->setVisible(bar);
+    m_pNoPreview->setVisible(!bar);
+    if (!bar) {
+        m_pPreview->Clear();
+        return;
+    }
+    SBarPreview preview;
+    preview.nWidth = kPreviewWidth;
+    preview.style = BarStyleOf(m_pStyle->currentIndex());
+    preview.colors = Colors();
+    preview.switches = {.bInfo = m_pInfo->isChecked(),
+                        .bTime = m_pTime->isChecked(),
+                        .bVolume = m_pVolume->isChecked(),
+                        .bStopEnd = m_pStopEnd->isChecked()};
+    preview.nBackground = RefOfColor(palette().color(QPalette::Button));
+    m_pPreview->setFixedSize(preview.nWidth, BarPreviewHeight(preview));
+    // The movie goes through a file of its own, as a published movie does.
+    QTemporaryFile file(QDir::temp().filePath("swftempqlXXXXXX.swf"));
+    std::string why;
+    if (!file.open() || !WriteBarPreviewMovie(preview, file.fileName().toStdString(), why)) {
+        m_pPreview->Clear();
+        m_pNoPreview->setText(
+            QString("No preview: %1")
+                .arg(why.empty() ? file.errorString() : QString::fromStdString(why)));
+        m_pNoPreview->setVisible(true);
+        return;
+    }
+    QFile written(file.fileName());
+    std::vector<uint8_t> movie;
+    if (written.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = written.readAll();
+        movie.assign(bytes.begin(), bytes.end());
+    }
+    if (!m_pPreview->Play(std::move(movie), "preview.swf", {}, why)) {
+        m_pNoPreview->setText(QString("No preview: %1").arg(QString::fromStdString(why)));
+        m_pNoPreview->setVisible(true);
+    }
+}
+
+const QImage& CSchemePage::PreviewPicture() const {
+    return m_pPreview->Frame();
 }

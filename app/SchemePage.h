@@ -1,6 +1,7 @@
 // The publish options' control bar page: the bar's switches, its look, the colour scheme list
-// with "Add" and "Delete", the six colour buttons and a still preview of the bar that follows
-// every change. User schemes are kept in the settings folder's scheme file.
+// with "Add" and "Delete", the six colour buttons and a preview that plays the bar as the movie
+// will show it, rebuilt after every change. User schemes are kept in the settings folder's
+// scheme file.
 #pragma once
 
 #include <QImage>
@@ -11,6 +12,7 @@
 #include "settings/ControlScheme.h"
 
 class CColorButton;
+class CPlayerWidget;
 class IPrompter;
 class QCheckBox;
 class QComboBox;
@@ -29,8 +31,9 @@ public:
 
     // The page's choices go into the settings.
     void Store();
-    // The preview as last drawn.
-    const QImage& PreviewPicture() const { return m_preview; }
+    // The preview's frame as last drawn; empty without a bar.
+    const QImage& PreviewPicture() const;
+    CPlayerWidget* PreviewPlayer() const { return m_pPreview; }
 
 private:
     void FillSchemes(const std::string& select);
@@ -60,7 +63,7 @@ private:
     QListWidget* m_pList = nullptr;
     QPushButton* m_pDelete = nullptr;
     std::array<CColorButton*, kControlColorCount> m_colorButtons{};
-    QLabel* m_pPreview = nullptr;
-    QImage m_preview;
+    CPlayerWidget* m_pPreview = nullptr;
+    QLabel* m_pNoPreview = nullptr;
     bool m_bFilling = false;
 };

@@ -1,6 +1,6 @@
 // `quillo publish FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop]
 // [--no-controls] [--scheme NAME] [--info-picture FILE] [--chapter-index over|beside] [--html]
-// [--exe] [--scorm] [--zip] [--accept-unfinished] [--sound none|adpcm|mp3]
+// [--exe] [--exe-player] [--scorm] [--zip] [--accept-unfinished] [--sound none|adpcm|mp3]
 // [--sound-preset NAME] [--sound-rate 5.5|11|22|44] [--channels mono|stereo]
 // [--sound-quality 2..5] [mouse options]`:
 // publishes the project as a movie OUTBASE.swf (by default beside the project, named after it)
@@ -11,7 +11,8 @@
 // scheme, --info-picture shows FILE in the information panel instead of the project's picture,
 // --chapter-index adds the index of the chapters over the picture or in a panel beside it. Beside
 // the movie go the build report and, as the settings and flags say, the page (--html), the
-// executable (--exe) and the SCORM package (--scorm; --zip adds its ZIP file). The sound options
+// executable (--exe; --exe-player makes it play the movie in Quillo's own player instead of the
+// browser) and the SCORM package (--scorm; --zip adds its ZIP file). The sound options
 // override the stored soundtrack encoding, its sample frequency, channels and quality (ADPCM bits
 // per sample; for MP3 the quality step of the bit rate); --sound-preset sets those three and the
 // sample size as the named "Compression preset:" does (high-compression, medium-compression,
@@ -57,6 +58,7 @@ int RunPublish(std::span<const std::string> args) {
     std::optional<bool> indexBeside;
     bool html = false;
     bool exe = false;
+    bool ownPlayer = false;
     bool scorm = false;
     bool zip = false;
     std::optional<int32_t> soundCompression;
@@ -115,6 +117,8 @@ int RunPublish(std::span<const std::string> args) {
             html = true;
         } else if (a == "--exe") {
             exe = true;
+        } else if (a == "--exe-player") {
+            exe = ownPlayer = true;
         } else if (a == "--scorm") {
             scorm = true;
         } else if (a == "--zip") {
@@ -235,6 +239,9 @@ int RunPublish(std::span<const std::string> args) {
     }
     settings.m_bCreateWebPage = settings.m_bCreateWebPage || html;
     settings.m_bCreateExe = settings.m_bCreateExe || exe;
+    if (ownPlayer) {
+        settings.m_nPlayUsing = 1;
+    }
     settings.m_bScorm = settings.m_bScorm || scorm;
     settings.m_bScormZip = settings.m_bScormZip || zip;
     if (soundCompression) {

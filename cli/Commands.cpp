@@ -72,7 +72,7 @@ std::span<const SCommand> AllCommands() {
         SCommand{"publish",
                  "FILE.lumo [-o OUTBASE] [--fps N] [--quality small|appearance] [--loop] "
                  "[--no-controls] [--scheme NAME] [--info-picture FILE] "
-                 "[--chapter-index over|beside] [--html] [--exe] [--scorm] [--zip] "
+                 "[--chapter-index over|beside] [--html] [--exe] [--exe-player] [--scorm] [--zip] "
                  "[--accept-unfinished] [--sound none|adpcm|mp3] [--sound-preset NAME] "
                  "[--sound-rate 5.5|11|22|44] "
                  "[--channels mono|stereo] [--sound-quality 2..5] "
@@ -80,7 +80,8 @@ std::span<const SCommand> AllCommands() {
                  "--key-sound on|off] [--click-size N] [--color RRGGBB] [--volume N]",
                  "publish the project as the movie OUTBASE.swf with its build report OUTBASE.txt; "
                  "--chapter-index lists the chapters over the picture or in a panel beside it; "
-                 "--html the page OUTBASE.htm, --exe the executable OUTBASE, --scorm the SCORM "
+                 "--html the page OUTBASE.htm, --exe the executable OUTBASE (--exe-player: playing "
+                 "in Quillo's own player), --scorm the SCORM "
                  "package OUTBASE_SCORM (--zip with its ZIP file); --accept-unfinished publishes "
                  "a project without trailer without failing; the sound options override the "
                  "soundtrack's stored encoding, rate, channels and quality; the mouse options show "

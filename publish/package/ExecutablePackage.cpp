@@ -52,6 +52,20 @@ bool WriteExecutable(const fs::path& launcher, const fs::path& target,
 
 }  // namespace
 
+namespace {
+
+// A line of the settings: a line break inside would shift every line after it.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return text + "\n";
+}
+
+}  // namespace
+
 std::string PlayerSettingsText(const SPlayerSettings& settings,
                                const std::vector<std::string>& supportFiles) {
     std::string text;
@@ -60,10 +74,10 @@ std::string PlayerSettingsText(const SPlayerSettings& settings,
           int32_t(settings.bRightClickHotspots), int32_t(supportFiles.size())}) {
         text += std::to_string(n) + "\n";
     }
-    text += settings.strAboutText + "\n";
-    text += settings.strPlayUrl + "\n";
+    text += OneLine(settings.strAboutText);
+    text += OneLine(settings.strPlayUrl);
     for (const std::string& file : supportFiles) {
-        text += file + "\n";
+        text += OneLine(file);
     }
     return text;
 }

@@ -33,7 +33,7 @@ inline constexpr const char* kOwnPlayerName = "quillo-player";
 
 // The own player's settings: eight lines (width, height, scale divisor, full screen, right
 // click, number of support files, about text, play-from address) and each support file's path,
-// every line ending in a line feed.
+// every line ending in a line feed (a line break inside a text becomes a space).
 std::string PlayerSettingsText(const SPlayerSettings& settings,
                                const std::vector<std::string>& supportFiles);
 

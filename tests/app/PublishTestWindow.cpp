@@ -33,19 +33,22 @@
 #include <sstream>
 #include <string>
 
-#include "app/BarPicture.h"
+#include "app/ColorButton.h"
 #include "app/FramePreview.h"
 #include "app/MainWindow.h"
 #include "app/PublishController.h"
 #include "app/PublishOptionsDialog.h"
 #include "app/PublishProgress.h"
 #include "app/SchemePage.h"
+#include "app/player/PlayerWidget.h"
 #include "platform/ScriptedPrompter.h"
 #include "project/file/ProjectFile.h"
 #include "project/model/CursorImage.h"
 #include "project/model/DemoProject.h"
 #include "project/stream/CaptureStream.h"
 #include "project/stream/CursorLook.h"
+#include "publish/controlbar/BarLayout.h"
+#include "publish/controlbar/BarSizing.h"
 #include "settings/SettingsFiles.h"
 #include "tests/app/TestStartup.h"
 #include "tests/app/WindowTestInput.h"
@@ -611,7 +614,8 @@ TEST_F(PublishTestWindow, TheOptionsDialogStoresItsPagesAndTheSchemePageKeepsUse
                QApplication::activeModalWidget()->objectName() != "colorPicker";
     }));
 
-    // Each look and scheme redraws the preview at its bar's height in the scheme's colours.
+    // Each look and scheme plays the bar at its height in the scheme's colours: the thumb moves
+    // and the time counts.
     struct SLook {
         EBarStyle style;
         int row;
@@ -622,22 +626,38 @@ TEST_F(PublishTestWindow, TheOptionsDialogStoresItsPagesAndTheSchemePageKeepsUse
                            {kBarClassic, 0, 23},
                            {kBarVistaBordered, 9, 29},
                            {kBarGlassoSquare, 7, 29}};
+    auto has = [](const QImage& picture, uint32_t ref) {
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (picture.pixelColor(x, y) == ColorOfRef(ref)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    CPlayerWidget* pPreview = scheme.PreviewPlayer();
     for (const SLook& look : looks) {
         pStyle->setCurrentIndex(look.style);
         ClickRow(pList, look.row);
         const CControlScheme& chosen = BuiltInSchemes()[size_t(look.row)];
-        const QImage& preview = scheme.PreviewPicture();
-        EXPECT_EQ(preview.height(), look.height) << chosen.m_strName;
-        // The middle of the seek track, and the panel above it.
-        const int middle = preview.width() / 2;
-        EXPECT_EQ(preview.pixelColor(middle, 2), ColorOfRef(chosen.m_cr[kColorPanel]))
-            << chosen.m_strName;
-        EXPECT_EQ(preview.pixelColor(middle, look.height / 2),
-                  ColorOfRef(chosen.m_cr[kColorButton]))
-            << chosen.m_strName;
+        ASSERT_TRUE(pPreview->HasMovie()) << chosen.m_strName;
+        const QImage first = scheme.PreviewPicture();
+        EXPECT_EQ(first.height(), look.height) << chosen.m_strName;
+        EXPECT_TRUE(has(first, chosen.m_cr[kColorPanel])) << chosen.m_strName;
+        EXPECT_TRUE(has(first, chosen.m_cr[kColorButton])) << chosen.m_strName;
+        EXPECT_TRUE(Until([&] { return pPreview->CurrentFrame() > 30; })) << chosen.m_strName;
+        Settle(100);
+        EXPECT_NE(scheme.PreviewPicture(), first) << chosen.m_strName << ": the bar stands still";
         Shoot(scheme, QString("scheme-%1-%2")
                           .arg(BarStyleName(look.style), QString::fromStdString(chosen.m_strName)));
     }
+    // Without controls there is nothing to play.
+    Click(scheme.findChild<QCheckBox*>("includeControls"));
+    EXPECT_FALSE(pPreview->HasMovie());
+    EXPECT_FALSE(pPreview->isVisible());
+    Click(scheme.findChild<QCheckBox*>("includeControls"));
+    EXPECT_TRUE(pPreview->HasMovie());
 
     // "Add": a name already in the list is refused, a new one is kept in the settings folder.
     const std::string schemeFile =
