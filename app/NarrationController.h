@@ -1,6 +1,9 @@
 // The narration's part of the main window: "Sound recording settings..." and, in the editor,
 // "Record Soun&d" (Ctrl+R), which records narration for the frame shown when it starts, and
 // "&Record Settings...". While narration is recorded a level meter shows in the status bar.
+// With "Single frame" the sound is the frame's alone and nothing else is edited meanwhile;
+// without it the preview plays from that frame and the narration, started with the preview's
+// first frame, becomes a sound over the frames that follow.
 #pragma once
 
 #include <QObject>
@@ -40,6 +43,7 @@ private:
     // The file the user picks for the sound, an existing one deleted first; nothing on cancel.
     std::optional<std::string> AskTarget(const std::string& suggested);
     void ShowMeter(bool bShow);
+    void OnPreviewFrame();
 
     CMainWindow& m_window;
     CNarrationRecorder& m_recorder;
@@ -47,5 +51,7 @@ private:
     QAction* m_pRecordAction = nullptr;
     QAction* m_pSettingsAction = nullptr;
     CFrameInfo* m_pFrame = nullptr;  // the frame shown when the recording started
+    bool m_bSingleFrame = true;      // "Single frame" when the recording started
+    bool m_bAwaitPreview = false;    // the narration waits for the preview's first frame
     CSoundLevelMeter* m_pMeter = nullptr;
 };
