@@ -38,6 +38,7 @@ CNarrationController::CNarrationController(CMainWindow& window, CNarrationRecord
 
 void CNarrationController::BuildMenus(QMenuBar& menuBar) {
     QMenu* pMenu = menuBar.addMenu("Sound");
+    m_pMenu = pMenu;
     m_pRecordAction = pMenu->addAction("Record Soun&d");
     m_pRecordAction->setObjectName("recordSoundAction");
     m_pRecordAction->setShortcut(QKeySequence("Ctrl+R"));

@@ -17,6 +17,7 @@ class CMainWindow;
 class CFrameInfo;
 class CSoundLevelMeter;
 class QAction;
+class QMenu;
 class QMenuBar;
 
 // `s` with the recording format of the settings file.
@@ -36,6 +37,8 @@ public:
     // "Record Soun&d": starts recording for the shown frame, or stops and stores the sound.
     void ToggleFrameRecording();
     bool RecordingFrameSound() const { return m_pFrame != nullptr; }
+    // The "Sound" menu, for the other sound commands.
+    QMenu* SoundMenu() const { return m_pMenu; }
 
 private:
     void StartFrameRecording();
@@ -48,6 +51,7 @@ private:
     CMainWindow& m_window;
     CNarrationRecorder& m_recorder;
     ISoundDevices& m_devices;
+    QMenu* m_pMenu = nullptr;
     QAction* m_pRecordAction = nullptr;
     QAction* m_pSettingsAction = nullptr;
     CFrameInfo* m_pFrame = nullptr;  // the frame shown when the recording started

@@ -1,0 +1,196 @@
+#include "app/FrameSoundController.h"
+
+#include <QAction>
+#include <QMenu>
+#include <filesystem>
+
+#include "app/DesktopLock.h"
+#include "app/MainWindow.h"
+#include "app/NarrationController.h"
+#include "app/RecordingController.h"
+#include "app/SoundVolumeDialog.h"
+#include "project/model/DemoProject.h"
+#include "sound/SoundPath.h"
+
+namespace fs = std::filesystem;
+
+CFrameSoundController::CFrameSoundController(CMainWindow& window, ISoundDevices& devices,
+                                             QObject* pParent)
+    : QObject(pParent),
+      m_window(window),
+      m_frame(devices, &window.Prompter(), SSoundSearch{}),
+      m_background(devices, &window.Prompter(), SSoundSearch{}),
+      m_pLock(new CDesktopLock(this)) {
+    connect(&m_window, &CMainWindow::PreviewFrameShown, this,
+            &CFrameSoundController::OnPreviewFrame);
+    connect(&m_window, &CMainWindow::PreviewStopped, this, &CFrameSoundController::StopAll);
+    connect(m_pLock, &CDesktopLock::LockChanged, this, &CFrameSoundController::OnLockChanged);
+    m_timer.setInterval(200);
+    connect(&m_timer, &QTimer::timeout, this, &CFrameSoundController::UpdatePlayText);
+}
+
+CFrameSoundController::~CFrameSoundController() {
+    StopAll();
+}
+
+void CFrameSoundController::BuildMenus(QMenu& soundMenu) {
+    soundMenu.addSeparator();
+    m_pPlayAction = soundMenu.addAction("Play Sound");
+    m_pPlayAction->setObjectName("playSoundAction");
+    connect(m_pPlayAction, &QAction::triggered, this, &CFrameSoundController::TogglePlay);
+    m_pVolumeAction = soundMenu.addAction("S&ound Volume...");
+    m_pVolumeAction->setObjectName("soundVolumeAction");
+    m_pVolumeAction->setShortcut(QKeySequence("Alt+Q"));
+    connect(m_pVolumeAction, &QAction::triggered, this, &CFrameSoundController::EditVolume);
+}
+
+std::optional<std::string> CFrameSoundController::FindSound(const CFrameInfo& frame) const {
+    if (!frame.HasSound() || !m_window.HasProject()) {
+        return std::nullopt;
+    }
+    std::string folder = fs::path(m_window.Project().m_pszFileName).parent_path().string();
+    folder = folder.empty() ? folder : folder + "/";
+    return FindSoundFile(frame.m_pszSoundRel.value_or(""), frame.m_pszSound.value_or(""),
+                         SSoundSearch{folder, "", folder});
+}
+
+bool CFrameSoundController::PlayOnFramePlayer(const CFrameInfo& owner,
+                                              std::optional<int64_t> nStartMs, int32_t nLength,
+                                              const SLiveProfile& live, int32_t nVolume) {
+    const auto path = FindSound(owner);
+    if (!path) {
+        return false;
+    }
+    SPlayRequest request;
+    request.absolute = *path;
+    request.nStartMs = nStartMs;
+    request.nLengthHundredths = nLength;
+    request.bLoop = owner.m_bLoopSound != 0;
+    request.nVolume = nVolume;
+    request.fGain = owner.m_fSoundParamD;
+    request.nZeroOffset = owner.m_nSoundParamE;
+    request.pBlend = &live.nBlend;
+    request.pSilence = &live.nSilence;
+    request.pAutoGain = &live.bAutoGain;
+    m_pPlayingOwner = &owner;
+    return m_frame.PlaySoundFile(request);
+}
+
+void CFrameSoundController::TogglePlay() {
+    if (m_bCommandPlaying && m_frame.IsPlaying()) {
+        StopAll();
+        return;
+    }
+    const CFrameInfo* pFrame = m_window.ShownFrameRecord();
+    if (pFrame == nullptr || !pFrame->HasSound()) {
+        return;
+    }
+    m_window.StopPlaying();
+    m_frameLive.nBlend = pFrame->m_nSoundParamA;
+    m_frameLive.nSilence = pFrame->m_nSoundParamB;
+    m_frameLive.bAutoGain = pFrame->m_bAutoGain != 0;
+    if (!PlayOnFramePlayer(*pFrame, std::nullopt, 0, m_frameLive, pFrame->m_nSoundVolume)) {
+        m_window.Prompter().Error(kUnableToOpenSoundText, "Quillo Warning");
+        return;
+    }
+    m_bCommandPlaying = true;
+    m_pPlayAction->setText("Stop Playing");
+    m_timer.start();
+}
+
+void CFrameSoundController::StopAll() {
+    m_frame.Stop();
+    m_background.Stop();
+    m_pPlayingOwner = nullptr;
+    m_bCommandPlaying = false;
+    UpdatePlayText();
+}
+
+void CFrameSoundController::UpdatePlayText() {
+    if (m_bCommandPlaying && !m_frame.IsPlaying()) {
+        m_bCommandPlaying = false;
+    }
+    if (m_pPlayAction != nullptr) {
+        m_pPlayAction->setText(m_bCommandPlaying ? "Stop Playing" : "Play Sound");
+    }
+    if (!m_bCommandPlaying) {
+        m_timer.stop();
+    }
+}
+
+void CFrameSoundController::OnPreviewFrame(const CFrameInfo& frame) {
+    // A narration recorded over the preview hears the speaker alone.
+    if (m_window.Recording().Narration().Recording()) {
+        return;
+    }
+    const CDemoProject& project = m_window.Project();
+    if (frame.HasSound() && frame.m_bPlaySound) {
+        if (frame.m_bBackgroundSound) {
+            PlayBackground(frame);
+            return;
+        }
+        m_frameLive.nBlend = frame.m_nSoundParamA;
+        m_frameLive.nSilence = frame.m_nSoundParamB;
+        m_frameLive.bAutoGain = frame.m_bAutoGain != 0;
+        const int32_t nLength = frame.m_bSingleFrameSound ? project.EffectiveDuration(frame) : 0;
+        PlayOnFramePlayer(frame, std::nullopt, nLength, m_frameLive, frame.m_nSoundVolume);
+        return;
+    }
+    // A preview started inside a sound laid over several frames hears it from there.
+    const CFrameInfo* pOwner = frame.m_pSyncOwner;
+    if (pOwner != nullptr && pOwner != &frame && pOwner != m_pPlayingOwner && pOwner->HasSound() &&
+        pOwner->m_bPlaySound && !pOwner->m_bBackgroundSound) {
+        m_frameLive.nBlend = pOwner->m_nSoundParamA;
+        m_frameLive.nSilence = pOwner->m_nSoundParamB;
+        m_frameLive.bAutoGain = pOwner->m_bAutoGain != 0;
+        PlayOnFramePlayer(*pOwner, int64_t{frame.m_nSyncOffset} * 10, 0, m_frameLive,
+                          pOwner->m_nSoundVolume);
+    }
+}
+
+void CFrameSoundController::PlayBackground(const CFrameInfo& frame) {
+    const auto path = FindSound(frame);
+    if (!path) {
+        return;
+    }
+    m_backgroundLive.nBlend = frame.m_nSoundParamA;
+    m_backgroundLive.nSilence = frame.m_nSoundParamB;
+    m_backgroundLive.bAutoGain = frame.m_bAutoGain != 0;
+    SPlayRequest request;
+    request.absolute = *path;
+    request.bLoop = frame.m_bLoopSound != 0;
+    request.nVolume = frame.m_nSoundVolume;
+    request.fGain = frame.m_fSoundParamD;
+    request.nZeroOffset = frame.m_nSoundParamE;
+    request.pBlend = &m_backgroundLive.nBlend;
+    request.pSilence = &m_backgroundLive.nSilence;
+    request.pAutoGain = &m_backgroundLive.bAutoGain;
+    // While a frame's sound is heard the background goes down to its background level.
+    m_background.DuckUnder(
+        &m_frame, static_cast<float>(std::clamp(frame.m_nBackgroundVolume, 0, 32768)) / 32768.0f);
+    m_background.PlaySoundFile(request);
+}
+
+IPrompter& CFrameSoundController::Prompter() {
+    return m_window.Prompter();
+}
+
+void CFrameSoundController::OnLockChanged(bool bLocked) {
+    m_frame.SetMuted(bLocked);
+    m_background.SetMuted(bLocked);
+}
+
+void CFrameSoundController::EditVolume() {
+    CFrameInfo* pFrame = m_window.ShownFrameRecord();
+    if (pFrame == nullptr || !m_window.HasProject()) {
+        return;
+    }
+    m_window.StopPlaying();
+    StopAll();
+    const auto path = FindSound(*pFrame);
+    if (!path) {
+        m_window.Prompter().Error("Audio file not found.     ", "Quillo Warning");
+        return;
+    }
+    RunSoundVolumeDialog(m_window, *this, *pFrame, *path);
+}
