@@ -1,5 +1,6 @@
 #include "app/SoundVolumeDialog.h"
 
+#include <unistd.h>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -8,20 +9,30 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "app/BackgroundSoundDialog.h"
 #include "app/EditorController.h"
 #include "app/MainWindow.h"
+#include "app/RecordingController.h"
+#include "app/SoundAnalysisProgress.h"
+#include "app/SoundProfileDialog.h"
 #include "platform/Prompter.h"
 #include "project/model/FrameInfo.h"
+#include "sound/RecordedSound.h"
 #include "sound/SoundDecoder.h"
 #include "sound/SoundPath.h"
 #include "sound/SoundProfileFile.h"
 
-CSoundVolumeDialog::CSoundVolumeDialog(QWidget* pParent, CFrameSoundController& sound,
-                                       const CFrameInfo& frame, std::string path,
+CSoundVolumeDialog::CSoundVolumeDialog(CMainWindow& window, CFrameSoundController& sound,
+                                       CFrameInfo& frame, std::string path,
                                        const SSoundVolumeValues& values)
-    : QDialog(pParent), m_sound(sound), m_frame(frame), m_path(std::move(path)), m_values(values) {
+    : QDialog(&window),
+      m_window(window),
+      m_sound(sound),
+      m_frame(frame),
+      m_path(std::move(path)),
+      m_values(values) {
     setObjectName("soundVolume");
     setWindowTitle("Volume:  " + QFileInfo(QString::fromStdString(m_path)).completeBaseName());
     CSoundDecoder decoder;
@@ -44,11 +55,13 @@ CSoundVolumeDialog::CSoundVolumeDialog(QWidget* pParent, CFrameSoundController& 
     auto* pActions = new QHBoxLayout;
     m_pPlay = new QPushButton("Play Sound", this);
     m_pPlay->setObjectName("playSound");
+    m_pProfile = new QPushButton("Remove Noise...", this);
+    m_pProfile->setObjectName("profile");
     m_pBackground = new QPushButton("Background...", this);
     m_pBackground->setObjectName("background");
     m_pDefaults = new QPushButton("Defaults", this);
     m_pDefaults->setObjectName("defaults");
-    for (QPushButton* p : {m_pPlay, m_pBackground, m_pDefaults}) {
+    for (QPushButton* p : {m_pPlay, m_pProfile, m_pBackground, m_pDefaults}) {
         p->setAutoDefault(false);
         pActions->addWidget(p);
     }
@@ -70,6 +83,7 @@ CSoundVolumeDialog::CSoundVolumeDialog(QWidget* pParent, CFrameSoundController& 
     connect(m_pAutoGain, &QCheckBox::toggled, this, [this](bool b) { m_live.bAutoGain = b; });
     connect(m_pPlay, &QPushButton::clicked, this, &CSoundVolumeDialog::TogglePlay);
     connect(m_pBackground, &QPushButton::clicked, this, &CSoundVolumeDialog::EditBackground);
+    connect(m_pProfile, &QPushButton::clicked, this, &CSoundVolumeDialog::MakeProfile);
     connect(m_pDefaults, &QPushButton::clicked, this, [this] {
         ShowValues(SoundVolumeDefaults(Values()));
         m_values.nBackgroundVolume = 1024;
@@ -132,6 +146,8 @@ void CSoundVolumeDialog::UpdateControls() {
     const bool bProfile =
         bName && QFileInfo::exists(QString::fromStdString(CleanedCopyName(m_path)));
     m_pPlay->setEnabled(bName);
+    m_pProfile->setEnabled(bName);
+    m_pProfile->setText(bProfile ? "Sound Profile..." : "Remove Noise...");
     m_pSilence->setEnabled(bName);
     m_pDefaults->setEnabled(bName);
     m_pNoise->setEnabled(bProfile);
@@ -173,6 +189,63 @@ void CSoundVolumeDialog::EditBackground() {
     }
 }
 
+void CSoundVolumeDialog::MakeProfile() {
+    if (m_bPlaying) {
+        TogglePlay();
+    }
+    if (::access(m_path.c_str(), R_OK | W_OK) != 0) {
+        m_sound.Prompter().Error(kUnableToOpenSoundText, "Quillo Warning");
+        return;
+    }
+    CNarrationRecorder& recorder = m_window.Recording().Narration();
+    CSoundProfileDialog dialog(this, m_sound.Prompter(), recorder.Settings(), m_path,
+                               CleanedCopyName(m_path), m_pNoise->isEnabled());
+    const bool bMake = dialog.exec() == QDialog::Accepted;
+    UpdateControls();
+    if (!bMake) {
+        return;
+    }
+    const SNarrationSettings options = dialog.Options();
+    recorder.SetSettings(options);
+    // A failed or cancelled analysis leaves the profile the sound had.
+    const std::string profileName = ProfileFileName(m_path);
+    const std::optional<SSoundProfile> before = ReadSoundProfileFile(profileName);
+    std::string why;
+    std::optional<SSoundProfile> profile;
+    {
+        setEnabled(false);
+        CSoundAnalysisProgress progress(this);
+        profile = AnalyseRecordedSound(m_path, options.Analysis(), progress.Callback(), why);
+        setEnabled(true);
+    }
+    if (!profile) {
+        if (before) {
+            WriteSoundProfileFile(profileName, *before);
+        }
+        UpdateControls();
+        return;
+    }
+    m_values.nFoundSilence = profile->nFoundSilence;
+    m_values.nSilence = profile->nSilence;
+    m_values.fGain = profile->fGain;
+    m_values.nZeroOffset = profile->nZeroOffset;
+    m_window.Editor().EditFrame("Sound Profile", m_frame, [&](CFrameRecord& record) {
+        record.m_nSoundParamB = profile->nSilence;
+        record.m_nSoundParamC = profile->nFoundSilence;
+        record.m_fSoundParamD = profile->fGain;
+        record.m_nSoundParamE = profile->nZeroOffset;
+    });
+    const SSliderRange silence = SilenceSlider(m_b16Bit, profile->nFoundSilence);
+    m_pSilence->setRange(0, silence.nMax);
+    m_pSilence->setTickInterval(silence.nTick);
+    m_pSilence->setValue(profile->nSilence);
+    std::error_code ec;
+    const bool bCleaned = options.bRemoveNoise && m_b16Bit &&
+                          std::filesystem::file_size(CleanedCopyName(m_path), ec) > 44 && !ec;
+    m_pNoise->setValue(bCleaned ? 256 : 1024);
+    UpdateControls();
+}
+
 void CSoundVolumeDialog::done(int nResult) {
     if (m_bPlaying) {
         TogglePlay();
@@ -182,7 +255,7 @@ void CSoundVolumeDialog::done(int nResult) {
 
 void RunSoundVolumeDialog(CMainWindow& window, CFrameSoundController& sound, CFrameInfo& frame,
                           const std::string& path) {
-    CSoundVolumeDialog dialog(&window, sound, frame, path, SoundVolumeValuesOf(frame));
+    CSoundVolumeDialog dialog(window, sound, frame, path, SoundVolumeValuesOf(frame));
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

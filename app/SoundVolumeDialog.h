@@ -1,6 +1,7 @@
 // "Volume and sound quality...": the volume, automatic gain, the blend of the cleaned copy
 // ("Noise") and the noise gate ("Silence") of a frame's sound, heard while the sliders move with
-// "Play Sound"; "Background..." for a background sound and "Defaults".
+// "Play Sound"; the sound's noise profile, "Background..." for a background sound and
+// "Defaults".
 #pragma once
 
 #include <QDialog>
@@ -19,7 +20,7 @@ class QSlider;
 class CSoundVolumeDialog : public QDialog {
     Q_OBJECT
 public:
-    CSoundVolumeDialog(QWidget* pParent, CFrameSoundController& sound, const CFrameInfo& frame,
+    CSoundVolumeDialog(CMainWindow& window, CFrameSoundController& sound, CFrameInfo& frame,
                        std::string path, const SSoundVolumeValues& values);
     ~CSoundVolumeDialog() override;
 
@@ -36,9 +37,13 @@ private:
     void ShowValues(const SSoundVolumeValues& values);
     void UpdateControls();
     void EditBackground();
+    // "Sound Profile..." / "Remove Noise...": makes the sound's profile anew; its silence level,
+    // gain and zero offset go into the frame at once as an edit of their own.
+    void MakeProfile();
 
+    CMainWindow& m_window;
     CFrameSoundController& m_sound;
-    const CFrameInfo& m_frame;
+    CFrameInfo& m_frame;
     std::string m_path;
     SSoundVolumeValues m_values;
     SLiveProfile m_live;
@@ -50,6 +55,7 @@ private:
     QSlider* m_pNoise = nullptr;
     QSlider* m_pSilence = nullptr;
     QPushButton* m_pPlay = nullptr;
+    QPushButton* m_pProfile = nullptr;
     QPushButton* m_pBackground = nullptr;
     QPushButton* m_pDefaults = nullptr;
     QTimer m_timer;

@@ -421,4 +421,81 @@ TEST_F(FrameSoundTestWindow, SoundVolumeChangesTheFrameAsOneEdit) {
     EXPECT_EQ(frame.m_bAutoGain, 0);
 }
 
+// The profile made from the volume dialog: noise removal gives a cleaned copy with samples and
+// the blend 256, normalising alone an empty cleaned copy and the blend 1024. The silence level,
+// gain and offset go into the frame at once, so that Cancel keeps them and drops only the rest.
+TEST_F(FrameSoundTestWindow, SoundProfileIsMadeFromTheVolumeDialog) {
+    struct SCase {
+        const char* name;
+        bool bRemoveNoise;
+        int nBlend;
+        bool bSamples;
+    };
+    const SCase cases[] = {
+        {"noise removed", true, 256, true},
+        {"normalised only", false, 1024, false},
+    };
+    // Quiet noise around a tone: something for the analysis to find.
+    std::vector<int16_t> s(2 * kRate);
+    uint32_t nSeed = 1;
+    for (size_t i = 0; i < s.size(); ++i) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        const double fNoise = static_cast<double>((nSeed >> 16) % 601) - 300.0;
+        const bool bTone = i > kRate / 2 && i < kRate * 3 / 2;
+        s[i] = static_cast<int16_t>(
+            fNoise + (bTone ? 9000.0 * std::sin(2 * std::numbers::pi * 440.0 * i / kRate) : 0.0));
+    }
+    CWavWriter writer;
+    ASSERT_TRUE(writer.Open(m_dir.File("spoken.wav"), SWavFormat::Pcm(kRate, 1, 16)));
+    ASSERT_TRUE(writer.Write({reinterpret_cast<const uint8_t*>(s.data()), s.size() * 2}));
+    ASSERT_TRUE(writer.Finish());
+    CFrameInfo& frame = GiveSound(1, "spoken.wav", 32767);
+    frame.m_nSoundParamA = 700;
+    Window().ShowFrame(1);
+    QUndoStack& history = Window().Editor().History();
+    const std::string cleaned = CleanedCopyName(m_dir.File("spoken.wav"));
+
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int nUndo = history.index();
+        bool bRan = false;
+        QTimer::singleShot(0, [&] {
+            auto* pDialog = Window().findChild<QDialog*>("soundVolume");
+            ASSERT_NE(pDialog, nullptr);
+            const auto done = qScopeGuard([&] { pDialog->reject(); });
+            QTimer::singleShot(0, [&] {
+                auto* pProfile = pDialog->findChild<QDialog*>("soundProfile");
+                ASSERT_NE(pProfile, nullptr);
+                pProfile->findChild<QCheckBox*>("removeNoise")->setChecked(c.bRemoveNoise);
+                pProfile->findChild<QCheckBox*>("normalize")->setChecked(true);
+                if (const char* dir = std::getenv("QUILLO_SCREENSHOT_DIR")) {
+                    pProfile->grab().save(QString("%1/sound-profile.png").arg(dir));
+                }
+                pProfile->findChild<QPushButton*>("createProfile")->click();
+            });
+            pDialog->findChild<QPushButton*>("profile")->click();
+            EXPECT_EQ(pDialog->findChild<QSlider*>("noise")->value(), c.nBlend);
+            EXPECT_TRUE(pDialog->findChild<QSlider*>("noise")->isEnabled());
+            EXPECT_EQ(pDialog->findChild<QPushButton*>("profile")->text().toStdString(),
+                      "Sound Profile...");
+            bRan = true;
+        });
+        Action("soundVolumeAction")->trigger();
+        ASSERT_TRUE(bRan);
+        std::error_code ec;
+        ASSERT_TRUE(fs::exists(cleaned));
+        EXPECT_EQ(fs::file_size(cleaned, ec) > 44, c.bSamples) << fs::file_size(cleaned, ec);
+        const auto profile = ReadSoundProfileFile(ProfileFileName(m_dir.File("spoken.wav")));
+        ASSERT_TRUE(profile.has_value());
+        // Kept after Cancel: the profile's values are in the frame, its blend is not.
+        EXPECT_EQ(frame.m_nSoundParamA, 700);
+        EXPECT_EQ(frame.m_nSoundParamB, profile->nSilence);
+        EXPECT_EQ(frame.m_nSoundParamC, profile->nFoundSilence);
+        EXPECT_FLOAT_EQ(frame.m_fSoundParamD, profile->fGain);
+        EXPECT_EQ(frame.m_nSoundParamE, profile->nZeroOffset);
+        EXPECT_GT(profile->fGain, 1.0f);
+        EXPECT_EQ(history.index(), nUndo + 1);
+    }
+}
+
 }  // namespace
