@@ -498,4 +498,55 @@ TEST_F(FrameSoundTestWindow, SoundProfileIsMadeFromTheVolumeDialog) {
     }
 }
 
+TEST_F(FrameSoundTestWindow, BackgroundSettingsGoWithTheVolumeDialogsEdit) {
+    WriteTone(m_dir.File("music.wav"), 1.0, 1000.0, 8000.0);
+    CFrameInfo& frame = GiveSound(0, "music.wav", 32767);
+    frame.m_bBackgroundSound = 1;
+    frame.m_nBackgroundVolume = 1024;
+    Window().ShowFrame(0);
+    QUndoStack& history = Window().Editor().History();
+    const int nUndo = history.index();
+    bool bRan = false;
+    QTimer::singleShot(0, [&] {
+        auto* pDialog = Window().findChild<QDialog*>("soundVolume");
+        ASSERT_NE(pDialog, nullptr);
+        const auto done = qScopeGuard([&] {
+            if (pDialog->isVisible()) {
+                pDialog->reject();
+            }
+        });
+        auto* pBackground = pDialog->findChild<QPushButton*>("background");
+        ASSERT_TRUE(pBackground->isEnabled());
+        QTimer::singleShot(0, [&] {
+            auto* pSettings = pDialog->findChild<QDialog*>("backgroundSoundSettings");
+            ASSERT_NE(pSettings, nullptr);
+            EXPECT_EQ(pSettings->windowTitle().toStdString(), "Background sound settings");
+            auto* pLevel = pSettings->findChild<QSlider*>("backgroundLevel");
+            EXPECT_EQ(pLevel->value(), 32);
+            EXPECT_EQ(pLevel->maximum(), 181);
+            pLevel->setValue(100);
+            pSettings->findChild<QPushButton*>("defaults")->click();
+            EXPECT_EQ(pLevel->value(), 32);
+            pLevel->setValue(64);
+            pSettings->findChild<QCheckBox*>("backgroundSyncEnd")->setChecked(true);
+            if (const char* dir = std::getenv("QUILLO_SCREENSHOT_DIR")) {
+                pSettings->grab().save(QString("%1/background-sound.png").arg(dir));
+            }
+            pSettings->accept();
+        });
+        pBackground->click();
+        pDialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        bRan = true;
+    });
+    Action("soundVolumeAction")->trigger();
+    ASSERT_TRUE(bRan);
+    EXPECT_EQ(frame.m_nBackgroundVolume, 4096);
+    EXPECT_EQ(frame.m_bBackgroundSyncEnd, 1);
+    EXPECT_EQ(history.index(), nUndo + 1);
+    EXPECT_TRUE(Window().Modified());
+    history.undo();
+    EXPECT_EQ(frame.m_nBackgroundVolume, 1024);
+    EXPECT_EQ(frame.m_bBackgroundSyncEnd, 0);
+}
+
 }  // namespace
