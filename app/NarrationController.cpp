@@ -90,7 +90,8 @@ void CNarrationController::StartFrameRecording() {
     m_pFrame = pFrame;
     m_bSingleFrame = bSingleFrame;
     m_pRecordAction->setText("Stop Rec.");
-    m_pSettingsAction->setEnabled(false);
+    // The Sound menu's other commands would play or change sounds under the recording.
+    SetSoundCommandsEnabled(false);
     ShowMeter(true);
     if (!bSingleFrame) {
         // Picture and narration start together: the preview's first frame resumes it.
@@ -144,7 +145,7 @@ void CNarrationController::StopFrameRecording() {
     for (QAction* pAction : m_window.menuBar()->actions()) {
         pAction->setEnabled(true);
     }
-    m_pSettingsAction->setEnabled(true);
+    SetSoundCommandsEnabled(true);
 
     CDemoProject& project = m_window.Project();
     const int64_t nIndex = project.IndexOf(pFrame);
@@ -191,6 +192,14 @@ void CNarrationController::StopFrameRecording() {
         }
     }));
     editor.History().endMacro();
+}
+
+void CNarrationController::SetSoundCommandsEnabled(bool bEnabled) {
+    for (QAction* pAction : m_pMenu->actions()) {
+        if (pAction != m_pRecordAction) {
+            pAction->setEnabled(bEnabled);
+        }
+    }
 }
 
 void CNarrationController::ShowMeter(bool bShow) {

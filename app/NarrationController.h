@@ -46,6 +46,7 @@ private:
     // The file the user picks for the sound, an existing one deleted first; nothing on cancel.
     std::optional<std::string> AskTarget(const std::string& suggested);
     void ShowMeter(bool bShow);
+    void SetSoundCommandsEnabled(bool bEnabled);
     void OnPreviewFrame();
 
     CMainWindow& m_window;

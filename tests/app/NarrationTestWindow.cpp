@@ -248,6 +248,10 @@ TEST_F(NarrationTestWindow, RecordSoundGivesTheStartingFrameItsSoundAsOneEdit) {
         nMenusOn += pMenu->isEnabled() ? 1 : 0;
     }
     EXPECT_EQ(nMenusOn, 1);
+    // Nothing else of the Sound menu plays or changes a sound meanwhile.
+    for (const char* name : {"playSoundAction", "soundVolumeAction", "recordSettingsAction"}) {
+        EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    }
     {
         CToneFeeder tone(m_sound.InputFifo(), 1500);
         EXPECT_TRUE(Until([&] { return pMeter->Level() > 40; }, 3000));
@@ -259,6 +263,7 @@ TEST_F(NarrationTestWindow, RecordSoundGivesTheStartingFrameItsSoundAsOneEdit) {
     m_prompter.QueueFileName(wav);
     pRecord->trigger();
     EXPECT_EQ(pRecord->text().toStdString(), "Record Soun&d");
+    EXPECT_TRUE(Action("playSoundAction")->isEnabled());
     // The meter leaves the status bar (it is deleted once the event loop gets to it).
     EXPECT_TRUE(pMeter.isNull() || !pMeter->isVisible());
 
