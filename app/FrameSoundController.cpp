@@ -5,12 +5,18 @@
 #include <filesystem>
 
 #include "app/DesktopLock.h"
+#include "app/EditorController.h"
 #include "app/MainWindow.h"
 #include "app/NarrationController.h"
 #include "app/RecordingController.h"
 #include "app/SoundVolumeDialog.h"
+#include "editor/SoundPanel.h"
+#include "editor/SyncLinksCommand.h"
+#include "project/file/ProjectFileSupport.h"
 #include "project/model/DemoProject.h"
+#include "sound/RecordedFrameSound.h"
 #include "sound/SoundPath.h"
+#include "sound/SoundProfileFile.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +48,12 @@ void CFrameSoundController::BuildMenus(QMenu& soundMenu) {
     m_pVolumeAction->setObjectName("soundVolumeAction");
     m_pVolumeAction->setShortcut(QKeySequence("Alt+Q"));
     connect(m_pVolumeAction, &QAction::triggered, this, &CFrameSoundController::EditVolume);
+    QAction* pLoad = soundMenu.addAction("Load Sound File...");
+    pLoad->setObjectName("loadSoundAction");
+    connect(pLoad, &QAction::triggered, this, &CFrameSoundController::LoadSound);
+    QAction* pRemove = soundMenu.addAction("Remove Sound");
+    pRemove->setObjectName("removeSoundAction");
+    connect(pRemove, &QAction::triggered, this, &CFrameSoundController::RemoveSound);
 }
 
 std::optional<std::string> CFrameSoundController::FindSound(const CFrameInfo& frame) const {
@@ -178,6 +190,80 @@ IPrompter& CFrameSoundController::Prompter() {
 void CFrameSoundController::OnLockChanged(bool bLocked) {
     m_frame.SetMuted(bLocked);
     m_background.SetMuted(bLocked);
+}
+
+void CFrameSoundController::EditSound(const QString& what, CFrameInfo& frame,
+                                      const std::function<void(CFrameRecord&)>& change) {
+    CEditorController& editor = m_window.Editor();
+    std::vector<SSyncLink> links = SnapshotSyncLinks(m_window.Project());
+    editor.History().beginMacro(what);
+    editor.EditFrame(what, frame, change);
+    editor.History().push(
+        new CSyncLinksCommand(m_window.Project(), std::move(links), [this, pFrame = &frame] {
+            const int64_t nShown = m_window.Project().IndexOf(pFrame);
+            if (nShown >= 0) {
+                m_window.ShowFrame(static_cast<uint32_t>(nShown));
+            }
+        }));
+    editor.History().endMacro();
+}
+
+void CFrameSoundController::LoadSound() {
+    CFrameInfo* pFrame = m_window.ShownFrameRecord();
+    if (pFrame == nullptr || !m_window.HasProject()) {
+        return;
+    }
+    m_window.StopPlaying();
+    StopAll();
+    const auto name = Prompter().AskOpenName({kLoadSoundCaption, "", kSoundFileFilter});
+    if (!name) {
+        return;
+    }
+    const int64_t nLengthMs = SoundFileDurationMs(*name);
+    if (nLengthMs <= 0) {
+        Prompter().Error("Unable to open audio file.     ", "Quillo Warning");
+        return;
+    }
+    CDemoProject& project = m_window.Project();
+    const std::string folder = fs::path(project.m_pszFileName).parent_path().string() + "/";
+    SRecordedFrameSound sound;
+    sound.file = *name;
+    sound.relative = projectfile::RelativeName(*name, folder);
+    // A profile made for the file before comes with it.
+    sound.profile = ReadSoundProfileFile(ProfileFileName(*name)).value_or(SSoundProfile{});
+    const CSoundPanel* pPanel = m_window.Editor().SoundPanel();
+    sound.bSingleFrame = pPanel == nullptr || pPanel->SingleFrameChoice();
+    sound.nLengthMs = nLengthMs;
+    EditSound("Load Sound", *pFrame,
+              [&](CFrameRecord&) { AttachRecordedSound(project, *pFrame, sound); });
+}
+
+void CFrameSoundController::RemoveSound() {
+    CFrameInfo* pFrame = m_window.ShownFrameRecord();
+    if (pFrame == nullptr || !pFrame->HasSound()) {
+        return;
+    }
+    m_window.StopPlaying();
+    StopAll();
+    CDemoProject& project = m_window.Project();
+    EditSound("Remove Sound", *pFrame, [&](CFrameRecord& record) {
+        record.m_pszSound.reset();
+        record.m_pszSoundRel.reset();
+        record.m_bPlaySound = 0;
+        record.m_bSingleFrameSound = 0;
+        record.m_bSyncSound = 0;
+        record.m_bSyncCalculated = 0;
+        record.m_bBackgroundSound = 0;
+        record.m_bLoopSound = 0;
+        record.m_nSoundDuration = 0;
+        for (CFrameInfo* p = project.FirstFrame(); p != nullptr; p = p->m_pNext) {
+            if (p->m_pSyncOwner == pFrame) {
+                p->m_pSyncOwner = nullptr;
+                p->m_nSyncOffset = 0;
+                p->m_nSyncIndex = 0;
+            }
+        }
+    });
 }
 
 void CFrameSoundController::EditVolume() {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@
 
 class CDesktopLock;
 class CFrameInfo;
+struct CFrameRecord;
 class CMainWindow;
 class IPrompter;
 class QAction;
@@ -42,6 +44,11 @@ public:
     void TogglePlay();
     // "S&ound Volume...": the shown frame's volume and sound quality.
     void EditVolume();
+    // "Load Sound File...": any file the decoder reads becomes the shown frame's sound, for that
+    // frame alone or over the frames after it as "Single frame" says; one edit.
+    void LoadSound();
+    // "Remove Sound": the shown frame's sound goes, with the frames it was laid over; one edit.
+    void RemoveSound();
     void StopAll();
 
     // The file of `frame`'s sound as found beside the project or where it was; nothing when it
@@ -62,6 +69,10 @@ private:
     void OnLockChanged(bool bLocked);
     void PlayBackground(const CFrameInfo& frame);
     void UpdatePlayText();
+    // Changes `frame` through `change`, which may lay a sound over the frames that follow, as
+    // one step of the history.
+    void EditSound(const QString& what, CFrameInfo& frame,
+                   const std::function<void(CFrameRecord&)>& change);
 
     CMainWindow& m_window;
     // The background player reads the frame player's blocks, so it is declared after it and

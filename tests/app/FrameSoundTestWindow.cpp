@@ -549,4 +549,56 @@ TEST_F(FrameSoundTestWindow, BackgroundSettingsGoWithTheVolumeDialogsEdit) {
     EXPECT_EQ(frame.m_bBackgroundSyncEnd, 0);
 }
 
+// A loaded sound lies over the frames it lasts into unless "Single frame" is on; it brings the
+// profile made for it before; removing it takes it off those frames too. Each is one edit.
+TEST_F(FrameSoundTestWindow, LoadAndRemoveASoundAsOneEditEach) {
+    WriteTone(m_dir.File("voice 2.wav"), 2.5, 440.0, 8000.0);
+    ASSERT_TRUE(WriteSoundProfileFile(ProfileFileName(m_dir.File("voice 2.wav")),
+                                      {256, 123, 456, 1.25f, 2}));
+    WriteTone(m_dir.File("broken.wav"), 0.5, 440.0, 8000.0);
+    fs::resize_file(m_dir.File("broken.wav"), 20);
+    CDemoProject& p = Window().Project();
+    QUndoStack& history = Window().Editor().History();
+    Window().ShowFrame(1);
+    Window().findChild<QCheckBox*>("singleFrameSound")->setChecked(false);
+    const int nUndo = history.index();
+    const auto followers = [&] {
+        std::vector<uint32_t> found;
+        for (uint32_t i = 0; i < p.FrameCount(); ++i) {
+            if (p.FrameAt(i)->m_pSyncOwner == p.FrameAt(1) && i != 1) {
+                found.push_back(i);
+            }
+        }
+        return found;
+    };
+
+    // What the decoder cannot read is refused and changes nothing.
+    m_prompter.QueueFileName(m_dir.File("broken.wav"));
+    Action("loadSoundAction")->trigger();
+    EXPECT_FALSE(p.FrameAt(1)->HasSound());
+    EXPECT_NE(m_prompter.Transcript().find("Unable to open audio file."), std::string::npos);
+    EXPECT_EQ(history.index(), nUndo);
+
+    m_prompter.QueueFileName(m_dir.File("voice 2.wav"));
+    Action("loadSoundAction")->trigger();
+    const CFrameInfo& frame = *p.FrameAt(1);
+    ASSERT_TRUE(frame.HasSound()) << m_prompter.Transcript();
+    EXPECT_EQ(*frame.m_pszSoundRel, "voice 2.wav");
+    EXPECT_EQ(frame.m_nSoundVolume, 32767);
+    EXPECT_EQ(frame.m_nSoundParamB, 123);
+    EXPECT_FLOAT_EQ(frame.m_fSoundParamD, 1.25f);
+    EXPECT_EQ(frame.m_bSingleFrameSound, 0);
+    EXPECT_EQ(followers(), (std::vector<uint32_t>{2, 3}));
+    EXPECT_EQ(history.index(), nUndo + 1);
+    EXPECT_TRUE(Window().Modified());
+
+    Action("removeSoundAction")->trigger();
+    EXPECT_FALSE(frame.HasSound());
+    EXPECT_TRUE(followers().empty());
+    EXPECT_EQ(history.index(), nUndo + 2);
+    history.undo();
+    EXPECT_TRUE(frame.HasSound());
+    EXPECT_EQ(followers(), (std::vector<uint32_t>{2, 3}));
+}
+
 }  // namespace
