@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/DesktopLock.h"
@@ -14,6 +15,7 @@
 #include "editor/SyncLinksCommand.h"
 #include "project/file/ProjectFileSupport.h"
 #include "project/model/DemoProject.h"
+#include "project/ops/TimingData.h"
 #include "sound/RecordedFrameSound.h"
 #include "sound/SoundPath.h"
 #include "sound/SoundProfileFile.h"
@@ -51,6 +53,9 @@ void CFrameSoundController::BuildMenus(QMenu& soundMenu) {
     QAction* pLoad = soundMenu.addAction("Load Sound File...");
     pLoad->setObjectName("loadSoundAction");
     connect(pLoad, &QAction::triggered, this, &CFrameSoundController::LoadSound);
+    QAction* pFit = soundMenu.addAction("Fit Duration to Sound");
+    pFit->setObjectName("fitDurationAction");
+    connect(pFit, &QAction::triggered, this, &CFrameSoundController::FitDurationToSound);
     QAction* pRemove = soundMenu.addAction("Remove Sound");
     pRemove->setObjectName("removeSoundAction");
     connect(pRemove, &QAction::triggered, this, &CFrameSoundController::RemoveSound);
@@ -263,6 +268,30 @@ void CFrameSoundController::RemoveSound() {
                 p->m_nSyncIndex = 0;
             }
         }
+    });
+}
+
+void CFrameSoundController::FitDurationToSound() {
+    CFrameInfo* pFrame = m_window.ShownFrameRecord();
+    if (pFrame == nullptr || !pFrame->HasSound() || !pFrame->m_bSingleFrameSound) {
+        return;
+    }
+    const auto path = FindSound(*pFrame);
+    const int64_t nLengthMs = path ? SoundFileDurationMs(*path) : 0;
+    if (nLengthMs <= 0) {
+        Prompter().Error(kUnableToOpenSoundText, "Quillo Warning");
+        return;
+    }
+    const auto nHundredths =
+        static_cast<int32_t>(std::min<int64_t>((nLengthMs + 9) / 10, kMaxFrameDuration));
+    if (pFrame->m_nDuration == nHundredths) {
+        return;
+    }
+    m_window.StopPlaying();
+    m_window.Editor().EditFrame("Fit Duration", *pFrame, [&](CFrameRecord& record) {
+        record.m_nDuration = nHundredths;
+        record.m_nUserDuration = nHundredths;
+        record.m_bCustomDuration = 1;
     });
 }
 

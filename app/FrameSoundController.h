@@ -49,6 +49,9 @@ public:
     void LoadSound();
     // "Remove Sound": the shown frame's sound goes, with the frames it was laid over; one edit.
     void RemoveSound();
+    // "Fit Duration to Sound": the shown frame lasts as long as its single-frame sound (rounded up
+    // to 1/100 s); one edit. A sound laid over several frames keeps the frames as they are.
+    void FitDurationToSound();
     void StopAll();
 
     // The file of `frame`'s sound as found beside the project or where it was; nothing when it

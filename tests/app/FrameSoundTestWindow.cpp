@@ -550,8 +550,9 @@ TEST_F(FrameSoundTestWindow, BackgroundSettingsGoWithTheVolumeDialogsEdit) {
 }
 
 // A loaded sound lies over the frames it lasts into unless "Single frame" is on; it brings the
-// profile made for it before; removing it takes it off those frames too. Each is one edit.
-TEST_F(FrameSoundTestWindow, LoadAndRemoveASoundAsOneEditEach) {
+// profile made for it before; removing it takes it off those frames too; a frame can be fitted
+// to its single-frame sound. Each is one edit.
+TEST_F(FrameSoundTestWindow, LoadRemoveAndFitASoundAsOneEditEach) {
     WriteTone(m_dir.File("voice 2.wav"), 2.5, 440.0, 8000.0);
     ASSERT_TRUE(WriteSoundProfileFile(ProfileFileName(m_dir.File("voice 2.wav")),
                                       {256, 123, 456, 1.25f, 2}));
@@ -592,6 +593,12 @@ TEST_F(FrameSoundTestWindow, LoadAndRemoveASoundAsOneEditEach) {
     EXPECT_EQ(history.index(), nUndo + 1);
     EXPECT_TRUE(Window().Modified());
 
+    // Laid over several frames, the sound leaves the frame's duration alone.
+    const int32_t nDuration = frame.m_nDuration;
+    Action("fitDurationAction")->trigger();
+    EXPECT_EQ(frame.m_nDuration, nDuration);
+    EXPECT_EQ(history.index(), nUndo + 1);
+
     Action("removeSoundAction")->trigger();
     EXPECT_FALSE(frame.HasSound());
     EXPECT_TRUE(followers().empty());
@@ -599,6 +606,25 @@ TEST_F(FrameSoundTestWindow, LoadAndRemoveASoundAsOneEditEach) {
     history.undo();
     EXPECT_TRUE(frame.HasSound());
     EXPECT_EQ(followers(), (std::vector<uint32_t>{2, 3}));
+
+    // A single-frame sound: the frame can be made to last as long as it, as one edit.
+    Window().ShowFrame(3);
+    Window().findChild<QCheckBox*>("singleFrameSound")->setChecked(true);
+    m_prompter.QueueFileName(m_dir.File("voice 2.wav"));
+    Action("loadSoundAction")->trigger();
+    const CFrameInfo& single = *p.FrameAt(3);
+    ASSERT_TRUE(single.HasSound());
+    EXPECT_EQ(single.m_bSingleFrameSound, 1);
+    // The frame follows its sound by itself until the user gives it a duration of its own.
+    EXPECT_EQ(single.m_nDuration, 250);
+    Window().SetShownDuration(120);
+    ASSERT_EQ(single.m_nDuration, 120);
+    const int nBeforeFit = history.index();
+    Action("fitDurationAction")->trigger();
+    EXPECT_EQ(single.m_nDuration, 250);
+    EXPECT_EQ(history.index(), nBeforeFit + 1);
+    history.undo();
+    EXPECT_EQ(single.m_nDuration, 120);
 }
 
 }  // namespace
