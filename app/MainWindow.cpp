@@ -600,6 +600,7 @@ void CMainWindow::PlayFrame(uint32_t nIndex) {
     m_bPlayStep = false;
     m_pEditor->PreviewShows(*m_pCompositor->CurrentFrame());
     m_playTimer.start(m_pProject->EffectiveDuration(*m_pCompositor->CurrentFrame()) * 10);
+    emit PreviewFrameShown(*m_pCompositor->CurrentFrame());
 }
 
 void CMainWindow::StopPlaying() {
@@ -612,6 +613,7 @@ void CMainWindow::StopPlaying() {
     m_pEditor->PreviewStopped();
     // The selection's handles come back.
     RedrawOverlays();
+    emit PreviewStopped();
 }
 
 void CMainWindow::OnPlayTick() {

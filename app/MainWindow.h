@@ -147,6 +147,11 @@ public:
     // and opens it in the default browser.
     void ShowDemo();
 
+signals:
+    // The preview has shown a frame; the first one of a preview right after it started.
+    void PreviewFrameShown(const CFrameInfo& frame);
+    void PreviewStopped();
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;

@@ -11,6 +11,8 @@
 #include "app/SoundAnalysisProgress.h"
 #include "app/SoundLevelMeter.h"
 #include "app/SoundRecordingDialog.h"
+#include "editor/SoundPanel.h"
+#include "editor/SyncLinksCommand.h"
 #include "project/file/ProjectFileSupport.h"
 #include "settings/SettingsFiles.h"
 #include "sound/RecordedFrameSound.h"
@@ -29,10 +31,14 @@ SNarrationSettings WithRecordFormat(SNarrationSettings s, const CAppSettings& ap
 
 CNarrationController::CNarrationController(CMainWindow& window, CNarrationRecorder& recorder,
                                            ISoundDevices& devices, QObject* pParent)
-    : QObject(pParent), m_window(window), m_recorder(recorder), m_devices(devices) {}
+    : QObject(pParent), m_window(window), m_recorder(recorder), m_devices(devices) {
+    connect(&m_window, &CMainWindow::PreviewFrameShown, this,
+            &CNarrationController::OnPreviewFrame);
+}
 
 void CNarrationController::BuildMenus(QMenuBar& menuBar) {
     QMenu* pMenu = menuBar.addMenu("Sound");
+    m_pMenu = pMenu;
     m_pRecordAction = pMenu->addAction("Record Soun&d");
     m_pRecordAction->setObjectName("recordSoundAction");
     m_pRecordAction->setShortcut(QKeySequence("Ctrl+R"));
@@ -76,19 +82,39 @@ void CNarrationController::StartFrameRecording() {
     const CAppSettings& app = m_window.Settings().m_settings;
     m_recorder.SetSettings(WithRecordFormat(m_recorder.Settings(), app));
     m_recorder.SetTempDir(app.m_strTempDirectory);
-    if (!m_recorder.Start()) {
+    const CSoundPanel* pPanel = m_window.Editor().SoundPanel();
+    const bool bSingleFrame = pPanel == nullptr || pPanel->SingleFrameChoice();
+    if (!(bSingleFrame ? m_recorder.Start() : m_recorder.StartPaused())) {
         return;
     }
     m_pFrame = pFrame;
+    m_bSingleFrame = bSingleFrame;
     m_pRecordAction->setText("Stop Rec.");
+    // The Sound menu's other commands would play or change sounds under the recording.
+    SetSoundCommandsEnabled(false);
+    ShowMeter(true);
+    if (!bSingleFrame) {
+        // Picture and narration start together: the preview's first frame resumes it.
+        m_bAwaitPreview = true;
+        m_window.Play();
+        if (m_bAwaitPreview) {
+            OnPreviewFrame();
+        }
+        return;
+    }
     // Nothing else is edited while the frame's sound is recorded.
     for (QAction* pAction : m_window.menuBar()->actions()) {
         if (pAction->menu() != m_pRecordAction->parent()) {
             pAction->setEnabled(false);
         }
     }
-    m_pSettingsAction->setEnabled(false);
-    ShowMeter(true);
+}
+
+void CNarrationController::OnPreviewFrame() {
+    if (m_bAwaitPreview) {
+        m_bAwaitPreview = false;
+        m_recorder.Resume();
+    }
 }
 
 std::optional<std::string> CNarrationController::AskTarget(const std::string& suggested) {
@@ -109,13 +135,17 @@ std::optional<std::string> CNarrationController::AskTarget(const std::string& su
 void CNarrationController::StopFrameRecording() {
     CFrameInfo* pFrame = m_pFrame;
     m_pFrame = nullptr;
+    m_bAwaitPreview = false;
+    if (!m_bSingleFrame) {
+        m_window.StopPlaying();
+    }
     m_recorder.Finish();
     ShowMeter(false);
     m_pRecordAction->setText("Record Soun&d");
     for (QAction* pAction : m_window.menuBar()->actions()) {
         pAction->setEnabled(true);
     }
-    m_pSettingsAction->setEnabled(true);
+    SetSoundCommandsEnabled(true);
 
     CDemoProject& project = m_window.Project();
     const int64_t nIndex = project.IndexOf(pFrame);
@@ -140,17 +170,36 @@ void CNarrationController::StopFrameRecording() {
         m_window.Prompter().Warning("The sound could not be stored: " + why, "Quillo Warning");
         return;
     }
-    // The sound goes to the frame that was shown when the recording started.
-    m_window.Editor().EditFrame("Record Sound", *pFrame, [&](CFrameRecord&) {
+    // The sound goes to the frame that was shown when the recording started. A sound over the
+    // following frames changes their links too: both are one step of the history.
+    CEditorController& editor = m_window.Editor();
+    std::vector<SSyncLink> links = SnapshotSyncLinks(project);
+    editor.History().beginMacro("Record Sound");
+    editor.EditFrame("Record Sound", *pFrame, [&](CFrameRecord&) {
         SRecordedFrameSound sound;
         sound.file = *target;
         sound.relative =
             projectfile::RelativeName(*target, projectPath.parent_path().string() + "/");
         sound.profile = *profile;
-        sound.bSingleFrame = true;
+        sound.bSingleFrame = m_bSingleFrame;
         sound.nLengthMs = SoundFileDurationMs(*target);
         AttachRecordedSound(project, *pFrame, sound);
     });
+    editor.History().push(new CSyncLinksCommand(project, std::move(links), [this, pFrame] {
+        const int64_t nShown = m_window.Project().IndexOf(pFrame);
+        if (nShown >= 0) {
+            m_window.ShowFrame(static_cast<uint32_t>(nShown));
+        }
+    }));
+    editor.History().endMacro();
+}
+
+void CNarrationController::SetSoundCommandsEnabled(bool bEnabled) {
+    for (QAction* pAction : m_pMenu->actions()) {
+        if (pAction != m_pRecordAction) {
+            pAction->setEnabled(bEnabled);
+        }
+    }
 }
 
 void CNarrationController::ShowMeter(bool bShow) {

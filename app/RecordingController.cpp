@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "app/CaptureFrameWnd.h"
+#include "app/FrameSoundController.h"
 #include "app/MainWindow.h"
 #include "app/NarrationController.h"
 #include "app/OutsideEditController.h"
@@ -68,6 +69,7 @@ CRecordingController::CRecordingController(CMainWindow& window)
     m_soundDevices.Connect(why);
     m_grabber.SetNarration(&m_narration);
     m_pNarrationController = new CNarrationController(window, m_narration, m_soundDevices, this);
+    m_pFrameSound = new CFrameSoundController(window, m_soundDevices, this);
     m_captureTimer.setSingleShot(true);
     m_captureTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_captureTimer, &QTimer::timeout, this, [this] { m_grabber.OnCaptureTick(false); });
@@ -321,6 +323,7 @@ void CRecordingController::BuildMenus(QMenuBar& menuBar) {
     connect(pSound, &QAction::triggered, m_pNarrationController,
             &CNarrationController::EditSettings);
     m_pNarrationController->BuildMenus(menuBar);
+    m_pFrameSound->BuildMenus(*m_pNarrationController->SoundMenu());
 }
 
 void CRecordingController::EditOptions() {

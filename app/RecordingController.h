@@ -27,6 +27,7 @@
 
 class CMainWindow;
 class CNarrationController;
+class CFrameSoundController;
 class CSoundMonitor;
 class QMenuBar;
 
@@ -50,6 +51,7 @@ public:
     bool ScreenReadable() const { return m_screen.Readable(); }
     CNarrationRecorder& Narration() { return m_narration; }
     CNarrationController& NarrationCommands() { return *m_pNarrationController; }
+    CFrameSoundController& FrameSound() { return *m_pFrameSound; }
     // The recording's options as the program state file keeps them.
     CRecordingOptions Options() const;
     void SetOptions(const CRecordingOptions& options);
@@ -114,5 +116,6 @@ private:
     QTimer m_monitorTimer;
     std::unique_ptr<CSoundMonitor> m_pMonitor;
     CNarrationController* m_pNarrationController = nullptr;
+    CFrameSoundController* m_pFrameSound = nullptr;
     int m_nBeeps = 0;
 };

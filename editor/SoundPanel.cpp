@@ -48,6 +48,9 @@ CSoundPanel::CSoundPanel(QWidget* pParent) : QWidget(pParent) {
     m_pBackgroundVolume = AddRow("Background:", "backgroundVolume");
     m_pPlay = AddSwitch(*pLayout, "Play sound file", "playSound");
     m_pSingleFrame = AddSwitch(*pLayout, "Single frame", "singleFrameSound");
+    m_pSingleFrame->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_pSingleFrame->setFocusPolicy(Qt::StrongFocus);
+    m_pSingleFrame->setChecked(true);
     m_pSync = AddSwitch(*pLayout, "Synchronized sound", "syncSound");
     m_pBackground = AddSwitch(*pLayout, "Background sound", "backgroundSound");
     m_pAutoGain = AddSwitch(*pLayout, "Automatic gain", "autoGain");
@@ -119,12 +122,22 @@ void CSoundPanel::ShowFrame(const CDemoProject& project, const CFrameInfo& frame
                                      : QString());
     m_pForm->setRowVisible(m_pBackgroundVolume, bBackground);
     const std::pair<QCheckBox*, uint8_t> switches[] = {
-        {m_pPlay, frame.m_bPlaySound},    {m_pSingleFrame, frame.m_bSingleFrameSound},
-        {m_pSync, frame.m_bSyncSound},    {m_pBackground, frame.m_bBackgroundSound},
-        {m_pAutoGain, frame.m_bAutoGain}, {m_pLoop, frame.m_bLoopSound},
+        {m_pPlay, frame.m_bPlaySound},
+        {m_pSync, frame.m_bSyncSound},
+        {m_pBackground, frame.m_bBackgroundSound},
+        {m_pAutoGain, frame.m_bAutoGain},
+        {m_pLoop, frame.m_bLoopSound},
     };
     for (const auto& [pBox, bOn] : switches) {
         pBox->setChecked(bSound && bOn != 0);
         pBox->setEnabled(bSound);
     }
+    // Without a sound the box keeps the user's choice for the next recording.
+    if (bSound) {
+        m_pSingleFrame->setChecked(frame.m_bSingleFrameSound != 0);
+    }
+}
+
+bool CSoundPanel::SingleFrameChoice() const {
+    return m_pSingleFrame->isChecked();
 }

@@ -1,6 +1,6 @@
 // The side panel's view of the current frame's sound: the file and where it was found, when it
 // starts, how long it lasts, its volume and its switches. It only shows them; the sound dialogs
-// change them.
+// change them. "Single frame" is also the user's choice for the next recorded sound.
 #pragma once
 
 #include <QWidget>
@@ -21,6 +21,9 @@ public:
 
     // Shows the sound of `frame`, whose start times are up to date.
     void ShowFrame(const CDemoProject& project, const CFrameInfo& frame);
+    // "Single frame" as the user left it: a sound recorded now plays for the shown frame only,
+    // or follows the frames after it. A frame with a sound shows its own choice.
+    bool SingleFrameChoice() const;
 
 private:
     QLabel* AddRow(const QString& caption, const char* name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Prompter.h"
+#include "sound/BackgroundDuck.h"
 #include "sound/SoundDecoder.h"
 #include "sound/WavFile.h"
 
@@ -85,7 +86,10 @@ struct CSoundFilePlayer::SSession {
     std::optional<int64_t> nFramesLeft;  // to the end of the requested length
     SNoiseGate gate;
     float fAutoGain = kAutoGainStart;
-    const std::atomic<float>* pFade = nullptr;
+    std::atomic<float>* pFade = nullptr;
+    std::atomic<bool>* pHeard = nullptr;
+    const std::atomic<bool>* pForegroundHeard = nullptr;  // set: this sound ducks under it
+    std::optional<CBackgroundDuck> duck;
     std::vector<int16_t> block;
     std::vector<int16_t> cleanedBlock;
 
@@ -126,6 +130,10 @@ struct CSoundFilePlayer::SSession {
         }
         ApplySoundProfile(block, {}, nRate, nChannels, profile, cleaned.has_value(), cleanedBlock,
                           gate);
+        if (duck && pForegroundHeard && pFade) {
+            pFade->store(duck->Step(pForegroundHeard->load(),
+                                    static_cast<int64_t>(block.size()) / nChannels, nRate));
+        }
         const float fFade = pFade ? pFade->load() : 1.0f;
         if (request.pAutoGain && request.pAutoGain->load()) {
             ApplyAutoGain16(block, fAutoGain, fFade);
@@ -136,6 +144,11 @@ struct CSoundFilePlayer::SSession {
             for (int16_t& s : block) {
                 s = static_cast<int16_t>(s * fFade);
             }
+        }
+        if (pHeard) {
+            pHeard->store(std::any_of(block.begin(), block.end(), [](int16_t s) {
+                return s > kAudibleSample || s < -kAudibleSample;
+            }));
         }
     }
 };
@@ -179,6 +192,7 @@ void CSoundFilePlayer::Stop() {
         m_pPlayback.reset();
     }
     m_pSession.reset();
+    m_bHeard = false;
 }
 
 bool CSoundFilePlayer::IsPlaying() const {
@@ -187,6 +201,23 @@ bool CSoundFilePlayer::IsPlaying() const {
 
 void CSoundFilePlayer::SetFade(float fFade) {
     m_fFade = fFade;
+}
+
+void CSoundFilePlayer::SetVolume(int32_t nVolume) {
+    m_nVolume = std::clamp(nVolume, 0, 32768);
+    if (m_pPlayback) {
+        m_pPlayback->SetVolume(m_bMuted ? 0.0 : m_nVolume / 32768.0);
+    }
+}
+
+void CSoundFilePlayer::SetMuted(bool bMuted) {
+    m_bMuted = bMuted;
+    SetVolume(m_nVolume);
+}
+
+void CSoundFilePlayer::DuckUnder(const CSoundFilePlayer* pForeground, float fFloor) {
+    m_pForeground = pForeground;
+    m_fDuckFloor = fFloor;
 }
 
 bool CSoundFilePlayer::PlaySoundFile(const SPlayRequest& request) {
@@ -201,6 +232,12 @@ bool CSoundFilePlayer::PlaySoundFile(const SPlayRequest& request) {
     auto session = std::make_shared<SSession>();
     session->request = request;
     session->pFade = &m_fFade;
+    session->pHeard = &m_bHeard;
+    if (m_pForeground != nullptr) {
+        m_fFade = 1.0f;
+        session->pForegroundHeard = &m_pForeground->m_bHeard;
+        session->duck.emplace(m_fDuckFloor);
+    }
     std::string why;
     if (!session->sound.Open(*path, request.bLoop, why)) {
         if (m_pPrompter && m_warned.insert(*path).second) {
@@ -235,7 +272,8 @@ bool CSoundFilePlayer::PlaySoundFile(const SPlayRequest& request) {
         session->nFramesLeft = int64_t{request.nLengthHundredths} * d.Rate() / 100;
     }
     const SPcmFormat format{d.Rate(), d.Channels(), 16};
-    const double fVolume = std::clamp(request.nVolume, 0, 32768) / 32768.0;
+    m_nVolume = std::clamp(request.nVolume, 0, 32768);
+    const double fVolume = m_bMuted ? 0.0 : m_nVolume / 32768.0;
     m_pPlayback = m_devices.StartPlayback(
         format, fVolume, [session](std::span<uint8_t> out) { return session->Fill(out); }, why);
     if (!m_pPlayback) {

@@ -50,6 +50,18 @@ public:
     bool IsPlaying() const;
     // The player's fade factor, 1.0 when no fade runs.
     void SetFade(float fFade);
+    float Fade() const { return m_fFade.load(); }
+    // The volume (0 ... 32768) of the sound playing now and of the next ones.
+    void SetVolume(int32_t nVolume);
+    int32_t Volume() const { return m_nVolume; }
+    // A muted player plays silently (the desktop is locked); its volume is kept.
+    void SetMuted(bool bMuted);
+    bool Muted() const { return m_bMuted; }
+    // The sounds of this player go down while `pForeground`'s sound is heard, to the fade
+    // factor `fFloor`; null: never.
+    void DuckUnder(const CSoundFilePlayer* pForeground, float fFloor);
+    // The last block played had a sample that is heard.
+    bool Heard() const { return m_bHeard.load(); }
 
     struct SSession;
 
@@ -61,4 +73,9 @@ private:
     std::shared_ptr<SSession> m_pSession;
     std::unique_ptr<ISoundPlayback> m_pPlayback;
     std::atomic<float> m_fFade{1.0f};
+    std::atomic<bool> m_bHeard{false};
+    int32_t m_nVolume = 32768;
+    bool m_bMuted = false;
+    const CSoundFilePlayer* m_pForeground = nullptr;
+    float m_fDuckFloor = 1.0f;
 };

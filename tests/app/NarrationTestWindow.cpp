@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUndoStack>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -246,6 +248,10 @@ TEST_F(NarrationTestWindow, RecordSoundGivesTheStartingFrameItsSoundAsOneEdit) {
         nMenusOn += pMenu->isEnabled() ? 1 : 0;
     }
     EXPECT_EQ(nMenusOn, 1);
+    // Nothing else of the Sound menu plays or changes a sound meanwhile.
+    for (const char* name : {"playSoundAction", "soundVolumeAction", "recordSettingsAction"}) {
+        EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    }
     {
         CToneFeeder tone(m_sound.InputFifo(), 1500);
         EXPECT_TRUE(Until([&] { return pMeter->Level() > 40; }, 3000));
@@ -257,6 +263,7 @@ TEST_F(NarrationTestWindow, RecordSoundGivesTheStartingFrameItsSoundAsOneEdit) {
     m_prompter.QueueFileName(wav);
     pRecord->trigger();
     EXPECT_EQ(pRecord->text().toStdString(), "Record Soun&d");
+    EXPECT_TRUE(Action("playSoundAction")->isEnabled());
     // The meter leaves the status bar (it is deleted once the event loop gets to it).
     EXPECT_TRUE(pMeter.isNull() || !pMeter->isVisible());
 
@@ -285,6 +292,79 @@ TEST_F(NarrationTestWindow, RecordSoundGivesTheStartingFrameItsSoundAsOneEdit) {
     history.redo();
     ASSERT_TRUE(p.FrameAt(1)->HasSound());
     EXPECT_EQ(*p.FrameAt(1)->m_pszSound, wav);
+}
+
+// Without "Single frame" the narration is recorded over the preview: it starts with the
+// preview's first frame, nothing else is locked meanwhile, and the sound becomes the starting
+// frame's sound laid over the frames the preview showed while it was spoken.
+TEST_F(NarrationTestWindow, RecordSoundWithoutSingleFrameFollowsThePreview) {
+    OpenProject(m_dir.File("followed #2.lumo"));
+    QAction* pRecord = Action("recordSoundAction");
+    ASSERT_NE(pRecord, nullptr);
+    Window().ShowFrame(1);
+    auto* pSingle = Window().findChild<QCheckBox*>("singleFrameSound");
+    ASSERT_NE(pSingle, nullptr);
+    // The choice is the user's while the frame has no sound.
+    ASSERT_TRUE(pSingle->isChecked());
+    ASSERT_TRUE(pSingle->isEnabled());
+    pSingle->click();
+    ASSERT_FALSE(pSingle->isChecked());
+    const int nUndo = Window().Editor().History().index();
+
+    pRecord->trigger();
+    ASSERT_TRUE(Window().Recording().NarrationCommands().RecordingFrameSound())
+        << m_prompter.Transcript();
+    EXPECT_TRUE(Window().Playing());
+    EXPECT_EQ(Window().ShownFrame(), 1u);
+    EXPECT_TRUE(Narration().Running());
+    EXPECT_EQ(pRecord->text().toStdString(), "Stop Rec.");
+    for (QAction* pMenu : Window().menuBar()->actions()) {
+        EXPECT_TRUE(pMenu->isEnabled()) << pMenu->text().toStdString();
+    }
+    uint32_t nShownAtStop = 0;
+    {
+        CToneFeeder tone(m_sound.InputFifo(), 2800);
+        // Frames last a second each: half-way through the third frame of the preview.
+        Settle(2500);
+        nShownAtStop = Window().ShownFrame();
+        m_prompter.QueueFileName(m_dir.File("followed #2_frame2.wav"));
+        pRecord->trigger();
+    }
+    ASSERT_FALSE(Window().Recording().NarrationCommands().RecordingFrameSound());
+    EXPECT_FALSE(Window().Playing());
+    EXPECT_EQ(nShownAtStop, 3u);
+
+    CDemoProject& p = Window().Project();
+    CFrameInfo* pOwner = p.FrameAt(1);
+    ASSERT_TRUE(pOwner->HasSound()) << m_prompter.Transcript();
+    EXPECT_EQ(pOwner->m_bSingleFrameSound, 0);
+    EXPECT_EQ(pOwner->m_bSyncSound, 1);
+    const int64_t nMs = SoundFileDurationMs(*pOwner->m_pszSound);
+    EXPECT_NEAR(static_cast<double>(nMs), 2500.0, 400.0);
+    // The sound runs over the frames the preview showed while it was recorded, and no further.
+    const auto followers = [&] {
+        std::vector<uint32_t> found;
+        for (uint32_t i = 0; i < p.FrameCount(); ++i) {
+            if (p.FrameAt(i)->m_pSyncOwner == pOwner && i != 1) {
+                found.push_back(i);
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(followers(), (std::vector<uint32_t>{2, 3}));
+    EXPECT_EQ(p.FrameAt(3)->m_nSyncOffset, 200);
+    EXPECT_TRUE(TempNarrations(TempDir()).empty());
+    EXPECT_TRUE(Window().Modified());
+
+    // One step of the history takes the sound and its links off the frames, and redo brings both.
+    QUndoStack& history = Window().Editor().History();
+    EXPECT_EQ(history.index(), nUndo + 1);
+    history.undo();
+    EXPECT_FALSE(pOwner->HasSound());
+    EXPECT_TRUE(followers().empty());
+    history.redo();
+    EXPECT_TRUE(pOwner->HasSound());
+    EXPECT_EQ(followers(), (std::vector<uint32_t>{2, 3}));
 }
 
 TEST_F(NarrationTestWindow, ScreenRecordingWithSoundGivesTheFirstFrameItsNarration) {
