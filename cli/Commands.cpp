@@ -98,11 +98,12 @@ std::span<const SCommand> AllCommands() {
                  false, RunShow},
         SCommand{"play",
                  "MOVIE.swf [--frame N [--png OUT.png]] [--var NAME=VALUE] [--click X,Y@FRAME] "
-                 "[--key K@FRAME]",
+                 "[--key K@FRAME] [--wav OUT.wav]",
                  "play a movie in Quillo's own player: every frame once, or up to the N-th frame "
                  "shown, written as a PNG file; variables are set before the first frame, clicks "
                  "(stage pixels) and keys (a character or Enter, Space, Left...) reach the movie "
-                 "after the frame they name; lists what the player skipped",
+                 "after the frame they name; --wav writes the sound the frames shown play (44.1 "
+                 "kHz stereo); lists what the player skipped",
                  false, RunPlay},
         SCommand{"sound",
                  "info FILE | decode IN OUT.wav [--rate R] [--mono] | play FILE | devices | "

@@ -14,6 +14,7 @@
 #include "player/Messages.h"
 #include "player/MovieDefinition.h"
 #include "player/Picture.h"
+#include "player/SoundMixer.h"
 
 class CPlayer {
 public:
@@ -72,6 +73,14 @@ public:
     // Draws the current frame into `picture`, the stage scaled to its size.
     void Render(SPicture& picture);
 
+    // From now on every Advance() mixes the sound of the frame it shows; `mp3` decodes MP3
+    // sounds (without it they stay silent and are reported).
+    void EnableSound(FMp3Decoder mp3 = {});
+    // The sound of the frame the last Advance() showed: stereo 16-bit samples at kMixRate,
+    // interleaved. Frames take turns in length so that frame n ends at sample
+    // n x kMixRate / frame rate and the sound never drifts from the pictures.
+    const std::vector<int16_t>& FrameSound() const { return m_frameSound; }
+
     const std::vector<std::string>& Messages() const { return m_messages.List(); }
     const std::vector<SUrlRequest>& Requests() const { return m_requests; }
     const std::vector<std::string>& Traces() const { return m_traces; }
@@ -101,6 +110,8 @@ private:
     void Adopt(CClip& parent, SDisplayObject& object);
     void RunQueue();
     void RunActions(CClip& clip, const std::vector<uint8_t>& actions);
+    // The frame's event sounds and the timeline's stream.
+    void FrameSounds(CClip& clip, int frame);
     // Replaces a sprite's timeline by a movie's; false when it cannot be read.
     bool LoadInto(CClip& clip, const std::string& url);
 
@@ -124,6 +135,10 @@ private:
     SDisplayObject m_rootObject;
     CClip m_root;
     std::vector<SQueued> m_queue;
+    CSoundMixer m_sound{m_messages};
+    bool m_bSound = false;
+    uint64_t m_nSoundFrames = 0;
+    std::vector<int16_t> m_frameSound;
     uint64_t m_nTick = 1;
     std::vector<SUrlRequest> m_requests;
     std::vector<std::string> m_traces;
