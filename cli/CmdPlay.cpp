@@ -1,8 +1,9 @@
 // `quillo play MOVIE.swf [--frame N --png OUT.png] [--var NAME=VALUE] [--click X,Y@FRAME]
-// [--key K@FRAME] [--wav OUT.wav]`: plays a movie headless in Quillo's own player. Without
-// --frame it plays every frame of the movie once, drawing each; with --frame it stops at the
-// N-th frame shown and can write that frame as a PNG file. Clicks and keys reach the movie
-// right after the frame they name is shown. --wav writes the sound of every frame shown, as
+// [--key K@FRAME] [--wav OUT.wav] [--size WxH [--scale MODE]]`: plays a movie headless in
+// Quillo's own player. Without --frame it plays every frame of the movie once, drawing each;
+// with --frame it stops at the N-th frame shown and can write that frame as a PNG file, at the
+// stage's size or at --size with the stage placed as the scale mode says. Clicks and keys reach the
+// movie right after the frame they name is shown. --wav writes the sound of every frame shown, as
 // the player mixes it.
 #include <charconv>
 #include <filesystem>
@@ -98,6 +99,8 @@ int RunPlay(std::span<const std::string> args) {
     int stopAt = 0;
     std::string png;
     std::string wav;
+    int width = 0, height = 0;
+    EScaleMode scale = EScaleMode::ShowAll;
     std::vector<std::pair<std::string, std::string>> vars;
     std::multimap<int, SInput> inputs;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -116,6 +119,22 @@ int RunPlay(std::span<const std::string> args) {
             png = value;
         } else if (opt == "--wav") {
             wav = value;
+        } else if (opt == "--size") {
+            const size_t x = value.find('x');
+            if (x == std::string::npos || !ParseCount(value.substr(0, x), width) ||
+                !ParseCount(value.substr(x + 1), height) || width > 8192 || height > 8192) {
+                return UsageError("play",
+                                  "--size takes WxH of 1 to 8192 pixels, not '" + value + "'");
+            }
+        } else if (opt == "--scale") {
+            const auto mode = ScaleModeNamed(value);
+            if (!mode) {
+                return UsageError("play",
+                                  "--scale takes showAll, noBorder, exactFit or noScale, "
+                                  "not '" +
+                                      value + "'");
+            }
+            scale = *mode;
         } else if (opt == "--var") {
             const size_t eq = value.find('=');
             if (eq == std::string::npos || eq == 0) {
@@ -184,8 +203,10 @@ int RunPlay(std::span<const std::string> args) {
                 return Failure("play", "cannot write " + wav);
             }
         }
+        player.SetScaleMode(scale);
         SPicture picture;
-        picture.Reset(player.StageWidth(), player.StageHeight(), 0);
+        picture.Reset(width > 0 ? width : player.StageWidth(),
+                      height > 0 ? height : player.StageHeight(), 0);
         for (int tick = 1; tick <= shown; ++tick) {
             player.Advance();
             for (auto [it, end] = inputs.equal_range(tick); it != end; ++it) {

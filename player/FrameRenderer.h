@@ -10,6 +10,7 @@
 #include "player/Messages.h"
 #include "player/Picture.h"
 #include "player/Rasterizer.h"
+#include "player/ScaleMode.h"
 
 class CFrameRenderer {
 public:
@@ -18,8 +19,8 @@ public:
 
     CFrameRenderer(const CMovieDefinition& movie, FVariable variable, CMessages& messages)
         : m_movie(movie), m_variable(std::move(variable)), m_messages(messages) {}
-    // Fills the picture with the background and draws the stage scaled to fit it, centred.
-    void Render(CClip& root, SPicture& picture);
+    // Fills the picture with the background and draws the stage scaled to it as `mode` says.
+    void Render(CClip& root, SPicture& picture, EScaleMode mode);
 
 private:
     void DrawClip(CClip& clip, const SMatrix& m, const SCxform& cx, const SMask& mask);

@@ -570,5 +570,17 @@ void CPlayer::Render(SPicture& picture) {
         *m_pMovie,
         [this](CClip& clip, const std::string& path) { return ReadVariable(clip, path); },
         m_messages);
-    renderer.Render(m_root, picture);
+    renderer.Render(m_root, picture, m_scaleMode);
+}
+
+bool CPlayer::PictureToStage(double x, double y, int width, int height, double& stageX,
+                             double& stageY) const {
+    SMatrix inverse;
+    if (!StageToPicture(m_pMovie->Stage(), width, height, m_scaleMode).Invert(inverse)) {
+        return false;
+    }
+    inverse.Apply(x, y, stageX, stageY);
+    stageX /= 20;
+    stageY /= 20;
+    return true;
 }

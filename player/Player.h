@@ -14,6 +14,7 @@
 #include "player/Messages.h"
 #include "player/MovieDefinition.h"
 #include "player/Picture.h"
+#include "player/ScaleMode.h"
 #include "player/SoundMixer.h"
 
 class CPlayer {
@@ -70,8 +71,15 @@ public:
     std::string GetVariable(const std::string& path);
     void SetVariable(const std::string& path, const std::string& value);
 
-    // Draws the current frame into `picture`, the stage scaled to its size.
+    // Draws the current frame into `picture`, the stage scaled to its size as the scale mode
+    // says ("show all" unless the host sets another).
     void Render(SPicture& picture);
+    void SetScaleMode(EScaleMode mode) { m_scaleMode = mode; }
+    EScaleMode ScaleMode() const { return m_scaleMode; }
+    // A point of a picture of `width` x `height` in stage pixels, for the mouse; false when the
+    // picture is empty.
+    bool PictureToStage(double x, double y, int width, int height, double& stageX,
+                        double& stageY) const;
 
     // From now on every Advance() mixes the sound of the frame it shows; `mp3` decodes MP3
     // sounds (without it they stay silent and are reported).
@@ -137,6 +145,7 @@ private:
     std::vector<SQueued> m_queue;
     CSoundMixer m_sound{m_messages};
     bool m_bSound = false;
+    EScaleMode m_scaleMode = EScaleMode::ShowAll;
     uint64_t m_nSoundFrames = 0;
     std::vector<int16_t> m_frameSound;
     uint64_t m_nTick = 1;

@@ -118,4 +118,68 @@ TEST(PlayerRender, StageScalesToThePicture) {
     EXPECT_EQ(At(p, 15, 15), 0xFF000000u);
 }
 
+TEST(PlayerRender, ScaleModesPlaceTheStageInThePicture) {
+    // A red 40 x 20 stage on green, a blue square at stage (10..20, 0..10); an 80 x 80 picture.
+    CMovieBuilder m(40, 20);
+    m.Background(0x00FF00).Rect(1, 0, 0, 40, 20, 0xFF0000FFu).Rect(2, 10, 0, 10, 10, 0x0000FFFFu);
+    m.Place(1, 1).Place(2, 2).ShowFrame();
+    constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+    struct SCase {
+        EScaleMode mode;
+        std::vector<std::tuple<int, int, uint32_t>> pixels;
+        // A picture pixel and the stage pixel under it.
+        double px, py, sx, sy;
+    };
+    const SCase cases[] = {
+        // Twice as large, bars above and below.
+        {EScaleMode::ShowAll,
+         {{30, 30, kBlue}, {50, 30, kRed}, {30, 10, kGreen}, {30, 70, kGreen}},
+         30,
+         30,
+         15,
+         5},
+        // Four times, cropped left and right: no bars.
+        {EScaleMode::NoBorder,
+         {{20, 20, kBlue}, {60, 20, kRed}, {20, 60, kRed}, {40, 78, kRed}},
+         20,
+         20,
+         15,
+         5},
+        // Twice as wide and four times as high.
+        {EScaleMode::ExactFit,
+         {{30, 20, kBlue}, {30, 50, kRed}, {50, 20, kRed}, {2, 78, kRed}},
+         30,
+         20,
+         15,
+         5},
+        // Its own size, centred.
+        {EScaleMode::NoScale,
+         {{35, 35, kBlue}, {45, 35, kRed}, {10, 10, kGreen}, {35, 55, kGreen}},
+         35,
+         35,
+         15,
+         5},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        CPlayer player(m.Build(), "m.swf");
+        player.SetScaleMode(c.mode);
+        player.Advance();
+        SPicture p;
+        p.Reset(80, 80, 0);
+        player.Render(p);
+        for (const auto& [x, y, color] : c.pixels) {
+            EXPECT_EQ(At(p, x, y), color) << x << "," << y;
+        }
+        double sx = 0, sy = 0;
+        ASSERT_TRUE(player.PictureToStage(c.px + 0.5, c.py + 0.5, 80, 80, sx, sy));
+        EXPECT_NEAR(sx, c.sx, 0.5);
+        EXPECT_NEAR(sy, c.sy, 0.5);
+    }
+    for (const char* name : {"showAll", "NOBORDER", "exactFit", "noscale"}) {
+        EXPECT_TRUE(ScaleModeNamed(name).has_value()) << name;
+    }
+    EXPECT_FALSE(ScaleModeNamed("fit").has_value());
+}
+
 }  // namespace
