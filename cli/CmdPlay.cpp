@@ -17,7 +17,8 @@
 #include "cli/Subcommands.h"
 #include "player/Player.h"
 #include "player/PlayerError.h"
-#include "player/mp3/Mp3Decoding.h"
+#include "player/desktop/DeviceFonts.h"
+#include "player/desktop/Mp3Decoding.h"
 #include "project/file/ProjectFile.h"
 #include "sound/WavFile.h"
 
@@ -204,6 +205,7 @@ int RunPlay(std::span<const std::string> args) {
             }
         }
         player.SetScaleMode(scale);
+        player.SetDeviceFonts(DesktopDeviceFont);
         SPicture picture;
         picture.Reset(width > 0 ? width : player.StageWidth(),
                       height > 0 ? height : player.StageHeight(), 0);

@@ -78,6 +78,8 @@ struct SButton {
 
 struct SFont {
     std::string name;
+    bool bold = false;
+    bool italic = false;
     std::vector<SShape> glyphs;  // fill 0 is the glyph's area, in 1024-unit em squares
     std::vector<uint16_t> codes;
     std::vector<double> advances;

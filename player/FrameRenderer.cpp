@@ -270,6 +270,9 @@ void CFrameRenderer::DrawText(CClip& parent, const SEditText& text, const SMatri
     }
     const SCharacter* c = parent.movie->Find(*text.fontId);
     const SFont* font = c == nullptr ? nullptr : std::get_if<SFont>(c);
+    if (font != nullptr && font->glyphs.empty() && m_deviceFont) {
+        font = m_deviceFont(*font);
+    }
     if (font == nullptr || font->glyphs.empty()) {
         m_messages.Report("text without embedded glyphs is not drawn");
         return;

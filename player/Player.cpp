@@ -569,7 +569,18 @@ void CPlayer::Render(SPicture& picture) {
     CFrameRenderer renderer(
         *m_pMovie,
         [this](CClip& clip, const std::string& path) { return ReadVariable(clip, path); },
-        m_messages);
+        m_messages,
+        [this](const SFont& named) -> const SFont* {
+            if (!m_deviceFonts) {
+                return nullptr;
+            }
+            const auto key = std::make_tuple(named.name, named.bold, named.italic);
+            auto it = m_deviceFontCache.find(key);
+            if (it == m_deviceFontCache.end()) {
+                it = m_deviceFontCache.emplace(key, m_deviceFonts(named)).first;
+            }
+            return it->second.get();
+        });
     renderer.Render(m_root, picture, m_scaleMode);
 }
 

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "player/Clip.h"
@@ -75,6 +77,10 @@ public:
     // says ("show all" unless the host sets another).
     void Render(SPicture& picture);
     void SetScaleMode(EScaleMode mode) { m_scaleMode = mode; }
+    // Gives the outlines of a font a movie names without glyphs (its name, bold, italic), or
+    // null when the host has none; asked once per name and style.
+    using FDeviceFonts = std::function<std::shared_ptr<const SFont>(const SFont& named)>;
+    void SetDeviceFonts(FDeviceFonts fonts) { m_deviceFonts = std::move(fonts); }
     EScaleMode ScaleMode() const { return m_scaleMode; }
     // A point of a picture of `width` x `height` in stage pixels, for the mouse; false when the
     // picture is empty.
@@ -146,6 +152,8 @@ private:
     CSoundMixer m_sound{m_messages};
     bool m_bSound = false;
     EScaleMode m_scaleMode = EScaleMode::ShowAll;
+    FDeviceFonts m_deviceFonts;
+    std::map<std::tuple<std::string, bool, bool>, std::shared_ptr<const SFont>> m_deviceFontCache;
     uint64_t m_nSoundFrames = 0;
     std::vector<int16_t> m_frameSound;
     uint64_t m_nTick = 1;

@@ -60,6 +60,8 @@ SFont ReadFont2(CByteReader& in, bool font3) {
     const bool hasLayout = (flags & 0x80u) != 0;
     const bool wideOffsets = (flags & 0x08u) != 0;
     const bool wideCodes = (flags & 0x04u) != 0;
+    font.italic = (flags & 0x02u) != 0;
+    font.bold = (flags & 0x01u) != 0;
     in.U8();  // language
     const auto name = in.Bytes(in.U8());
     font.name.assign(name.begin(), name.end());

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "player/Player.h"
-#include "player/mp3/Mp3Decoding.h"
+#include "player/desktop/Mp3Decoding.h"
 
 SHeard Hear(const std::string& movie) {
     std::ifstream in(movie, std::ios::binary);

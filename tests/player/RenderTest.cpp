@@ -182,4 +182,53 @@ TEST(PlayerRender, ScaleModesPlaceTheStageInThePicture) {
     EXPECT_FALSE(ScaleModeNamed("fit").has_value());
 }
 
+TEST(PlayerRender, TextInAFontWithoutGlyphsIsDrawnWithTheHostsFont) {
+    // The host's font has one glyph: a full em square for "I", half an em wide.
+    auto font = std::make_shared<SFont>();
+    SShape square;
+    square.fills.emplace_back();
+    square.fillEdges.push_back({{0, -1024, 0, 0, 512, -1024, false},
+                                {512, -1024, 0, 0, 512, 0, false},
+                                {512, 0, 0, 0, 0, 0, false},
+                                {0, 0, 0, 0, 0, -1024, false}});
+    font->glyphs.push_back(square);
+    font->codes.push_back('I');
+    font->byCode['I'] = 0;
+    font->advances.push_back(1024);
+    font->hasLayout = true;
+    font->ascent = 1024;
+    font->descent = 0;
+    CMovieBuilder m(100, 40);
+    m.Background(0xFFFFFF).DeviceFont(1, "_sans", true);
+    m.EditText(2, 1, 0, 0, 100, 40, 20, 0x000000FFu, "II").Place(2, 1).ShowFrame();
+    std::vector<std::string> asked;
+    auto draw = [&](bool withFonts) {
+        CPlayer player(m.Build(), "m.swf");
+        if (withFonts) {
+            player.SetDeviceFonts([&](const SFont& named) {
+                asked.push_back(named.name + (named.bold ? " bold" : ""));
+                return font;
+            });
+        }
+        player.Advance();
+        SPicture p;
+        p.Reset(100, 40, 0);
+        player.Render(p);
+        player.Render(p);
+        return std::make_pair(p, player.Messages());
+    };
+    const auto [blank, reported] = draw(false);
+    EXPECT_EQ(At(blank, 4, 10), 0xFFFFFFFFu);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("without embedded glyphs"), std::string::npos);
+    // Two 20-pixel em squares half an em wide, one em apart, from the 2-pixel gutter on.
+    const auto [drawn, none] = draw(true);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(asked, std::vector<std::string>{"_sans bold"});
+    EXPECT_EQ(At(drawn, 7, 10), 0xFF000000u);
+    EXPECT_EQ(At(drawn, 14, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(At(drawn, 27, 10), 0xFF000000u);
+    EXPECT_EQ(At(drawn, 35, 10), 0xFFFFFFFFu);
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "player/mp3/Mp3Decoding.h"
+#include "player/desktop/Mp3Decoding.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
