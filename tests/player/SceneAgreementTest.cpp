@@ -1,7 +1,8 @@
 // A recording with talk bubbles of every style, hotspots of every style drawn in the movie, the
 // chapter index, a click ring and two segments, published with the control bar in two schemes:
 // the own player's frames agree with the outside player's at chosen times, and a click on a
-// waiting hotspot leads both to the same frame.
+// waiting hotspot, a seek on the bar's track into the second segment and a chapter entry lead
+// both to the same frame.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -211,6 +212,43 @@ TEST_F(SceneAgreementTest, ClickOnAWaitingHotspotGivesTheSameFrame) {
     // Without the click the own player still waits on the hotspot's frame, which differs.
     const SDiff waiting = Compare(Own(pub.movie, shownFrame), outside);
     EXPECT_GT(waiting.share, clicked.share + 0.1);
+}
+
+// The bar's seek track and the chapter index move both players to the same frame: a click on
+// the track at 5/6 of its length seeks into the second segment, a click on the index's second
+// entry goes to its chapter.
+TEST_F(SceneAgreementTest, SeekAndChapterEntryGiveTheSameFrame) {
+    CMemoryRecording rec(m_Dir.Path().string(), kW, kH);
+    Scene(rec, m_Dir.Path().string());
+    ASSERT_TRUE(rec.Finish());
+    const SPublished pub = Publish(rec, m_Prompter, m_Dir.File("seek"), [](CPublishSettings& s) {
+        s.m_nFrameRate = kFps;
+        s.m_bCreateWebPage = false;
+        s.m_bControlBar = true;
+        s.m_bChapterIndex = true;
+    });
+    ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+    const int clickFrame = 20, shownFrame = 30;
+    for (const std::string at : {"200,274", "35,224"}) {
+        SCOPED_TRACE(at);
+        const SJudgeRun rendered = CSwfJudges::Render(
+            pub.movie, m_Dir.File("seek-ruffle-" + at), Seconds((shownFrame + 0.5) / kFps),
+            {at + "@" + Seconds((clickFrame + 0.5) / kFps)});
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
+        const QImage outside(rendered.json["shots"].toArray()[0].toObject()["path"].toString());
+        SDiff best;
+        for (int k = shownFrame - 1; k <= shownFrame + 1; ++k) {
+            const SDiff diff = Compare(
+                Own(pub.movie, k, {"--click", at + "@" + std::to_string(clickFrame)}), outside);
+            best = diff.share < best.share ? diff : best;
+        }
+        EXPECT_LT(best.share, kMaxDifferingShare)
+            << best.share * 100 << "% of pixels differ, worst " << best.worst;
+        const SDiff unclicked = Compare(Own(pub.movie, shownFrame), outside);
+        EXPECT_GT(unclicked.share, best.share + 0.1);
+        std::fprintf(stderr, "%s: clicked %.3f%%, unclicked %.3f%%\n", at.c_str(), best.share * 100,
+                     unclicked.share * 100);
+    }
 }
 
 }  // namespace
