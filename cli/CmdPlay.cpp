@@ -1,8 +1,10 @@
 // `quillo play MOVIE.swf [--frame N --png OUT.png] [--var NAME=VALUE] [--click X,Y@FRAME]
-// [--key K@FRAME]`: plays a movie headless in Quillo's own player. Without --frame it plays
-// every frame of the movie once, drawing each; with --frame it stops at the N-th frame shown
-// and can write that frame as a PNG file. Clicks and keys reach the movie right after the
-// frame they name is shown.
+// [--key K@FRAME] [--wav OUT.wav] [--size WxH [--scale MODE]]`: plays a movie headless in
+// Quillo's own player. Without --frame it plays every frame of the movie once, drawing each;
+// with --frame it stops at the N-th frame shown and can write that frame as a PNG file, at the
+// stage's size or at --size with the stage placed as the scale mode says. Clicks and keys reach the
+// movie right after the frame they name is shown. --wav writes the sound of every frame shown, as
+// the player mixes it.
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +17,10 @@
 #include "cli/Subcommands.h"
 #include "player/Player.h"
 #include "player/PlayerError.h"
+#include "player/desktop/DeviceFonts.h"
+#include "player/desktop/Mp3Decoding.h"
 #include "project/file/ProjectFile.h"
+#include "sound/WavFile.h"
 
 namespace {
 
@@ -94,6 +99,9 @@ int RunPlay(std::span<const std::string> args) {
     }
     int stopAt = 0;
     std::string png;
+    std::string wav;
+    int width = 0, height = 0;
+    EScaleMode scale = EScaleMode::ShowAll;
     std::vector<std::pair<std::string, std::string>> vars;
     std::multimap<int, SInput> inputs;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -110,6 +118,24 @@ int RunPlay(std::span<const std::string> args) {
             }
         } else if (opt == "--png") {
             png = value;
+        } else if (opt == "--wav") {
+            wav = value;
+        } else if (opt == "--size") {
+            const size_t x = value.find('x');
+            if (x == std::string::npos || !ParseCount(value.substr(0, x), width) ||
+                !ParseCount(value.substr(x + 1), height) || width > 8192 || height > 8192) {
+                return UsageError("play",
+                                  "--size takes WxH of 1 to 8192 pixels, not '" + value + "'");
+            }
+        } else if (opt == "--scale") {
+            const auto mode = ScaleModeNamed(value);
+            if (!mode) {
+                return UsageError("play",
+                                  "--scale takes showAll, noBorder, exactFit or noScale, "
+                                  "not '" +
+                                      value + "'");
+            }
+            scale = *mode;
         } else if (opt == "--var") {
             const size_t eq = value.find('=');
             if (eq == std::string::npos || eq == 0) {
@@ -149,6 +175,9 @@ int RunPlay(std::span<const std::string> args) {
     if (!png.empty() && IsSameFile(png, args[0])) {
         return Failure("play", "will not write the picture over the movie " + args[0]);
     }
+    if (!wav.empty() && (IsSameFile(wav, args[0]) || (!png.empty() && IsSameFile(wav, png)))) {
+        return Failure("play", "will not write the sound over the movie or the picture");
+    }
     const std::filesystem::path moviePath(args[0]);
     const auto bytes = ReadBytes(moviePath);
     if (!bytes) {
@@ -168,8 +197,18 @@ int RunPlay(std::span<const std::string> args) {
             player.SetVariable(name, value);
         }
         const int shown = stopAt > 0 ? stopAt : player.FrameCount();
+        CWavWriter sound;
+        if (!wav.empty()) {
+            player.EnableSound(DecodeMp3Frames);
+            if (!sound.Open(wav, SWavFormat::Pcm(kMixRate, 2, 16))) {
+                return Failure("play", "cannot write " + wav);
+            }
+        }
+        player.SetScaleMode(scale);
+        player.SetDeviceFonts(DesktopDeviceFont);
         SPicture picture;
-        picture.Reset(player.StageWidth(), player.StageHeight(), 0);
+        picture.Reset(width > 0 ? width : player.StageWidth(),
+                      height > 0 ? height : player.StageHeight(), 0);
         for (int tick = 1; tick <= shown; ++tick) {
             player.Advance();
             for (auto [it, end] = inputs.equal_range(tick); it != end; ++it) {
@@ -178,6 +217,14 @@ int RunPlay(std::span<const std::string> args) {
             if (stopAt == 0 || tick == stopAt) {
                 player.Render(picture);
             }
+            const auto& samples = player.FrameSound();
+            if (!wav.empty() && !sound.Write({reinterpret_cast<const uint8_t*>(samples.data()),
+                                              samples.size() * 2})) {
+                return Failure("play", "cannot write " + wav);
+            }
+        }
+        if (!wav.empty() && !sound.Finish()) {
+            return Failure("play", "cannot write " + wav);
         }
         std::cout << "movie " << args[0] << "\n  stage " << player.StageWidth() << " x "
                   << player.StageHeight() << "\n  frames " << player.FrameCount() << " at "
@@ -199,6 +246,9 @@ int RunPlay(std::span<const std::string> args) {
                 return Failure("play", "cannot write " + png);
             }
             std::cout << "  picture " << png << "\n";
+        }
+        if (!wav.empty()) {
+            std::cout << "  sound " << wav << "\n";
         }
     } catch (const CPlayerError& error) {
         return Failure("play", error.what());

@@ -97,14 +97,17 @@ std::span<const SCommand> AllCommands() {
                  "serve the published page OUTBASE.htm on 127.0.0.1 and open it in the default "
                  "browser; serves until interrupted",
                  false, RunShow},
-        SCommand{"play",
-                 "MOVIE.swf [--frame N [--png OUT.png]] [--var NAME=VALUE] [--click X,Y@FRAME] "
-                 "[--key K@FRAME]",
-                 "play a movie in Quillo's own player: every frame once, or up to the N-th frame "
-                 "shown, written as a PNG file; variables are set before the first frame, clicks "
-                 "(stage pixels) and keys (a character or Enter, Space, Left...) reach the movie "
-                 "after the frame they name; lists what the player skipped",
-                 false, RunPlay},
+        SCommand{
+            "play",
+            "MOVIE.swf [--frame N [--png OUT.png]] [--var NAME=VALUE] [--click X,Y@FRAME] "
+            "[--key K@FRAME] [--wav OUT.wav] [--size WxH] [--scale MODE]",
+            "play a movie in Quillo's own player: every frame once, or up to the N-th frame "
+            "shown, written as a PNG file; variables are set before the first frame, clicks "
+            "(stage pixels) and keys (a character or Enter, Space, Left...) reach the movie "
+            "after the frame they name; --wav writes the sound the frames shown play (44.1 "
+            "kHz stereo); --size draws the frames at WxH pixels with the stage placed as --scale "
+            "says (showAll, noBorder, exactFit, noScale); lists what the player skipped",
+            false, RunPlay},
         SCommand{"sound",
                  "info FILE | decode IN OUT.wav [--rate R] [--mono] | play FILE | devices | "
                  "denoise IN.wav [--keep-noise] [--no-normalize] [--max-volume PCT] [--level N]",

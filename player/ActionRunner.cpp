@@ -311,6 +311,8 @@ SValue CActionRunner::CallMethod(const SValue& object, const std::string& method
     if (o.className == "Sound") {
         if (method == "setVolume" && !args.empty()) {
             o.properties["volume"] = SValue::Number(args[0].ToNumber(Version()));
+            // A Sound made without a target speaks for the whole movie.
+            m_player.m_sound.SetVolume(args[0].ToNumber(Version()));
             return {};
         }
         if (method == "getVolume") {

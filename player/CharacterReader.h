@@ -25,5 +25,9 @@ SButton ReadButton2(CByteReader& in);
 SFont ReadFont2(CByteReader& in, bool font3);
 SEditText ReadEditText(CByteReader& in);
 SSound ReadSound(CByteReader& in);
+// StartSound's body: the sound's id and how it starts.
+SStartSound ReadStartSound(CByteReader& in);
+// SoundStreamHead and SoundStreamHead2: the format of the blocks that follow.
+SSoundStream ReadStreamHead(CByteReader& in);
 SPlace ReadPlace2(CByteReader& in, CMessages& messages);
 SPlace ReadPlace1(CByteReader& in);

@@ -78,6 +78,8 @@ struct SButton {
 
 struct SFont {
     std::string name;
+    bool bold = false;
+    bool italic = false;
     std::vector<SShape> glyphs;  // fill 0 is the glyph's area, in 1024-unit em squares
     std::vector<uint16_t> codes;
     std::vector<double> advances;
@@ -121,20 +123,42 @@ struct SRemove {
 struct SDoAction {
     std::vector<uint8_t> actions;
 };
+// How a frame starts an event sound. Positions are in samples at 44.1 kHz.
+struct SSoundEnvelopePoint {
+    uint32_t position = 0;
+    uint16_t left = 32768;  // 32768 = full level
+    uint16_t right = 32768;
+};
 struct SStartSound {
     uint16_t soundId = 0;
     bool stop = false;
+    // Not started again while it is still playing.
+    bool noMultiple = false;
+    std::optional<uint32_t> inPoint;
+    std::optional<uint32_t> outPoint;
+    uint16_t loops = 1;
+    std::vector<SSoundEnvelopePoint> envelope;
 };
 using SControl = std::variant<SPlace, SRemove, SDoAction, SStartSound>;
+
+// The sound a timeline streams: one block of compressed samples per frame that has one.
+struct SSoundStream {
+    uint8_t format = 0;  // 0 or 3 raw, 1 ADPCM, 2 MP3
+    uint32_t rate = 0;
+    bool stereo = false;
+    bool sixteenBit = true;
+    std::map<uint16_t, std::vector<uint8_t>> blocks;  // by 0-based frame
+};
 
 struct STimeline {
     uint16_t frameCount = 0;
     std::vector<std::vector<SControl>> frames;
     std::map<std::string, uint16_t> labels;  // label to 0-based frame, case kept
+    std::shared_ptr<const SSoundStream> stream;
 };
 
 struct SSound {
-    uint8_t format = 0;
+    uint8_t format = 0;  // 0 or 3 raw, 1 ADPCM, 2 MP3
     uint32_t rate = 0;
     bool stereo = false;
     bool sixteenBit = false;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "player/ScaleMode.h"
+
 namespace {
 
 // Strokes thinner than a pixel are drawn one pixel wide, as hairlines.
@@ -21,7 +23,7 @@ SMatrix Translate(double x, double y) {
 
 }  // namespace
 
-void CFrameRenderer::Render(CClip& root, SPicture& picture) {
+void CFrameRenderer::Render(CClip& root, SPicture& picture, EScaleMode mode) {
     m_pPicture = &picture;
     const uint32_t background = PremultiplyArgb(m_movie.Background() | 0xFF000000u);
     std::fill(picture.pixels.begin(), picture.pixels.end(), background);
@@ -31,10 +33,7 @@ void CFrameRenderer::Render(CClip& root, SPicture& picture) {
     if (picture.width <= 0 || picture.height <= 0 || w <= 0 || h <= 0) {
         return;
     }
-    const double s = std::min(picture.width / w, picture.height / h);
-    const SMatrix base = Translate((picture.width - w * s) / 2, (picture.height - h * s) / 2) *
-                         Scale(s) * Translate(-stage.xMin, -stage.yMin);
-    DrawClip(root, base, SCxform{}, SMask{});
+    DrawClip(root, StageToPicture(stage, picture.width, picture.height, mode), SCxform{}, SMask{});
     m_pPicture = nullptr;
 }
 
@@ -271,6 +270,9 @@ void CFrameRenderer::DrawText(CClip& parent, const SEditText& text, const SMatri
     }
     const SCharacter* c = parent.movie->Find(*text.fontId);
     const SFont* font = c == nullptr ? nullptr : std::get_if<SFont>(c);
+    if (font != nullptr && font->glyphs.empty() && m_deviceFont) {
+        font = m_deviceFont(*font);
+    }
     if (font == nullptr || font->glyphs.empty()) {
         m_messages.Report("text without embedded glyphs is not drawn");
         return;

@@ -10,16 +10,24 @@
 #include "player/Messages.h"
 #include "player/Picture.h"
 #include "player/Rasterizer.h"
+#include "player/ScaleMode.h"
 
 class CFrameRenderer {
 public:
     // Reads a text field's variable relative to the timeline the field is on.
     using FVariable = std::function<SValue(CClip&, const std::string&)>;
+    // The font that draws text in a font the movie names without its glyphs; null when there
+    // is none.
+    using FDeviceFont = std::function<const SFont*(const SFont& named)>;
 
-    CFrameRenderer(const CMovieDefinition& movie, FVariable variable, CMessages& messages)
-        : m_movie(movie), m_variable(std::move(variable)), m_messages(messages) {}
-    // Fills the picture with the background and draws the stage scaled to fit it, centred.
-    void Render(CClip& root, SPicture& picture);
+    CFrameRenderer(const CMovieDefinition& movie, FVariable variable, CMessages& messages,
+                   FDeviceFont deviceFont = {})
+        : m_movie(movie),
+          m_variable(std::move(variable)),
+          m_messages(messages),
+          m_deviceFont(std::move(deviceFont)) {}
+    // Fills the picture with the background and draws the stage scaled to it as `mode` says.
+    void Render(CClip& root, SPicture& picture, EScaleMode mode);
 
 private:
     void DrawClip(CClip& clip, const SMatrix& m, const SCxform& cx, const SMask& mask);
@@ -37,6 +45,7 @@ private:
     const CMovieDefinition& m_movie;
     FVariable m_variable;
     CMessages& m_messages;
+    FDeviceFont m_deviceFont;
     SPicture* m_pPicture = nullptr;
     // While a clipping layer is drawn: the coverage it leaves instead of colour.
     SMask* m_pMaskOut = nullptr;

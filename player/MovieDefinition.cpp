@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "player/ByteReader.h"
 #include "player/CharacterReader.h"
 #include "player/Messages.h"
@@ -218,6 +220,7 @@ bool CMovieLoader::Definition(const STagRecord& tag) {
 
 void CMovieLoader::Timeline(const std::vector<STagRecord>& tags, STimeline& timeline, bool sprite) {
     std::vector<SControl> frame;
+    std::shared_ptr<SSoundStream> stream;
     auto endFrame = [&] {
         timeline.frames.push_back(std::move(frame));
         frame.clear();
@@ -246,21 +249,28 @@ void CMovieLoader::Timeline(const std::vector<STagRecord>& tags, STimeline& time
                 frame.emplace_back(SDoAction{{body.begin(), body.end()}});
                 continue;
             }
-            case kTagStartSound: {
-                SStartSound start;
-                start.soundId = in.U16();
-                start.stop = (in.U8() & 0x20u) != 0;
-                frame.emplace_back(start);
+            case kTagStartSound:
+                frame.emplace_back(ReadStartSound(in));
                 continue;
-            }
             case kTagFrameLabel:
                 timeline.labels.emplace(in.String(), static_cast<uint16_t>(timeline.frames.size()));
                 continue;
             case kTagSoundStreamHead:
             case kTagSoundStreamHead2:
-            case kTagSoundStreamBlock:
-                m_messages.Report(Name() + ": streamed sound is not played yet");
+                stream = std::make_shared<SSoundStream>(ReadStreamHead(in));
+                timeline.stream = stream;
                 continue;
+            case kTagSoundStreamBlock: {
+                if (!stream) {
+                    m_messages.Report(Name() + ": a sound stream block comes before its head");
+                    continue;
+                }
+                const auto body = in.Rest();
+                const auto index =
+                    static_cast<uint16_t>(std::min<size_t>(timeline.frames.size(), UINT16_MAX));
+                stream->blocks[index].assign(body.begin(), body.end());
+                continue;
+            }
             case kTagSetBackground:
                 if (!sprite) {
                     m_movie.m_nBackground = in.Color(false);

@@ -182,6 +182,19 @@ void CPlayer::ShowFrame(CClip& clip, int frame) {
             m_queue.push_back({&clip, clip.token, &action->actions, clip.movie});
         }
     }
+    FrameSounds(clip, frame);
+}
+
+void CPlayer::FrameSounds(CClip& clip, int frame) {
+    if (!m_bSound) {
+        return;
+    }
+    for (const SControl& control : clip.timeline->frames[static_cast<size_t>(frame)]) {
+        if (const auto* start = std::get_if<SStartSound>(&control)) {
+            m_sound.Start(clip.movie, *start);
+        }
+    }
+    m_sound.StreamFrame(clip.movie, clip.timeline->stream, &clip, clip.token, frame);
 }
 
 void CPlayer::Goto(CClip& clip, int frame) {
@@ -231,6 +244,7 @@ void CPlayer::Goto(CClip& clip, int frame) {
         }
     }
     clip.frame = frame;
+    FrameSounds(clip, frame);
 }
 
 void CPlayer::Step(CClip& clip) {
@@ -266,6 +280,19 @@ void CPlayer::Advance() {
     ++m_nTick;
     Step(m_root);
     RunQueue();
+    if (m_bSound) {
+        const double rate = FrameRate() > 0 ? FrameRate() : 12.0;
+        auto end = [rate](uint64_t n) {
+            return static_cast<uint64_t>(static_cast<double>(n) * kMixRate / rate);
+        };
+        ++m_nSoundFrames;
+        m_sound.Mix(end(m_nSoundFrames) - end(m_nSoundFrames - 1), m_frameSound);
+    }
+}
+
+void CPlayer::EnableSound(FMp3Decoder mp3) {
+    m_sound.SetMp3Decoder(std::move(mp3));
+    m_bSound = true;
 }
 
 void CPlayer::RunActions(CClip& clip, const std::vector<uint8_t>& actions) {
@@ -542,6 +569,29 @@ void CPlayer::Render(SPicture& picture) {
     CFrameRenderer renderer(
         *m_pMovie,
         [this](CClip& clip, const std::string& path) { return ReadVariable(clip, path); },
-        m_messages);
-    renderer.Render(m_root, picture);
+        m_messages,
+        [this](const SFont& named) -> const SFont* {
+            if (!m_deviceFonts) {
+                return nullptr;
+            }
+            const auto key = std::make_tuple(named.name, named.bold, named.italic);
+            auto it = m_deviceFontCache.find(key);
+            if (it == m_deviceFontCache.end()) {
+                it = m_deviceFontCache.emplace(key, m_deviceFonts(named)).first;
+            }
+            return it->second.get();
+        });
+    renderer.Render(m_root, picture, m_scaleMode);
+}
+
+bool CPlayer::PictureToStage(double x, double y, int width, int height, double& stageX,
+                             double& stageY) const {
+    SMatrix inverse;
+    if (!StageToPicture(m_pMovie->Stage(), width, height, m_scaleMode).Invert(inverse)) {
+        return false;
+    }
+    inverse.Apply(x, y, stageX, stageY);
+    stageX /= 20;
+    stageY /= 20;
+    return true;
 }

@@ -4,16 +4,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "player/Clip.h"
 #include "player/Messages.h"
 #include "player/MovieDefinition.h"
 #include "player/Picture.h"
+#include "player/ScaleMode.h"
+#include "player/SoundMixer.h"
 
 class CPlayer {
 public:
@@ -69,8 +73,27 @@ public:
     std::string GetVariable(const std::string& path);
     void SetVariable(const std::string& path, const std::string& value);
 
-    // Draws the current frame into `picture`, the stage scaled to its size.
+    // Draws the current frame into `picture`, the stage scaled to its size as the scale mode
+    // says ("show all" unless the host sets another).
     void Render(SPicture& picture);
+    void SetScaleMode(EScaleMode mode) { m_scaleMode = mode; }
+    // Gives the outlines of a font a movie names without glyphs (its name, bold, italic), or
+    // null when the host has none; asked once per name and style.
+    using FDeviceFonts = std::function<std::shared_ptr<const SFont>(const SFont& named)>;
+    void SetDeviceFonts(FDeviceFonts fonts) { m_deviceFonts = std::move(fonts); }
+    EScaleMode ScaleMode() const { return m_scaleMode; }
+    // A point of a picture of `width` x `height` in stage pixels, for the mouse; false when the
+    // picture is empty.
+    bool PictureToStage(double x, double y, int width, int height, double& stageX,
+                        double& stageY) const;
+
+    // From now on every Advance() mixes the sound of the frame it shows; `mp3` decodes MP3
+    // sounds (without it they stay silent and are reported).
+    void EnableSound(FMp3Decoder mp3 = {});
+    // The sound of the frame the last Advance() showed: stereo 16-bit samples at kMixRate,
+    // interleaved. Frames take turns in length so that frame n ends at sample
+    // n x kMixRate / frame rate and the sound never drifts from the pictures.
+    const std::vector<int16_t>& FrameSound() const { return m_frameSound; }
 
     const std::vector<std::string>& Messages() const { return m_messages.List(); }
     const std::vector<SUrlRequest>& Requests() const { return m_requests; }
@@ -101,6 +124,8 @@ private:
     void Adopt(CClip& parent, SDisplayObject& object);
     void RunQueue();
     void RunActions(CClip& clip, const std::vector<uint8_t>& actions);
+    // The frame's event sounds and the timeline's stream.
+    void FrameSounds(CClip& clip, int frame);
     // Replaces a sprite's timeline by a movie's; false when it cannot be read.
     bool LoadInto(CClip& clip, const std::string& url);
 
@@ -124,6 +149,13 @@ private:
     SDisplayObject m_rootObject;
     CClip m_root;
     std::vector<SQueued> m_queue;
+    CSoundMixer m_sound{m_messages};
+    bool m_bSound = false;
+    EScaleMode m_scaleMode = EScaleMode::ShowAll;
+    FDeviceFonts m_deviceFonts;
+    std::map<std::tuple<std::string, bool, bool>, std::shared_ptr<const SFont>> m_deviceFontCache;
+    uint64_t m_nSoundFrames = 0;
+    std::vector<int16_t> m_frameSound;
     uint64_t m_nTick = 1;
     std::vector<SUrlRequest> m_requests;
     std::vector<std::string> m_traces;

@@ -60,6 +60,8 @@ SFont ReadFont2(CByteReader& in, bool font3) {
     const bool hasLayout = (flags & 0x80u) != 0;
     const bool wideOffsets = (flags & 0x08u) != 0;
     const bool wideCodes = (flags & 0x04u) != 0;
+    font.italic = (flags & 0x02u) != 0;
+    font.bold = (flags & 0x01u) != 0;
     in.U8();  // language
     const auto name = in.Bytes(in.U8());
     font.name.assign(name.begin(), name.end());
@@ -162,12 +164,17 @@ SEditText ReadEditText(CByteReader& in) {
     return t;
 }
 
+namespace {
+
+constexpr uint32_t kSoundRates[4] = {5512, 11025, 22050, 44100};
+
+}  // namespace
+
 SSound ReadSound(CByteReader& in) {
     SSound s;
     const uint8_t flags = in.U8();
     s.format = flags >> 4;
-    static constexpr uint32_t kRates[4] = {5512, 11025, 22050, 44100};
-    s.rate = kRates[(flags >> 2) & 3u];
+    s.rate = kSoundRates[(flags >> 2) & 3u];
     s.sixteenBit = (flags & 2u) != 0;
     s.stereo = (flags & 1u) != 0;
     s.sampleCount = in.U32();
@@ -214,4 +221,44 @@ SPlace ReadPlace1(CByteReader& in) {
         p.cxform = in.Cxform(false);
     }
     return p;
+}
+
+SStartSound ReadStartSound(CByteReader& in) {
+    SStartSound start;
+    start.soundId = in.U16();
+    const uint8_t flags = in.U8();
+    start.stop = (flags & 0x20u) != 0;
+    start.noMultiple = (flags & 0x10u) != 0;
+    if (flags & 0x01u) {
+        start.inPoint = in.U32();
+    }
+    if (flags & 0x02u) {
+        start.outPoint = in.U32();
+    }
+    if (flags & 0x04u) {
+        start.loops = in.U16();
+    }
+    if (flags & 0x08u) {
+        const uint8_t count = in.U8();
+        for (uint8_t i = 0; i < count; ++i) {
+            SSoundEnvelopePoint point;
+            point.position = in.U32();
+            point.left = in.U16();
+            point.right = in.U16();
+            start.envelope.push_back(point);
+        }
+    }
+    return start;
+}
+
+SSoundStream ReadStreamHead(CByteReader& in) {
+    SSoundStream stream;
+    in.U8();  // the format the player would prefer; the blocks' own format is what counts
+    const uint8_t flags = in.U8();
+    stream.format = flags >> 4;
+    stream.rate = kSoundRates[(flags >> 2) & 3u];
+    stream.sixteenBit = (flags & 2u) != 0;
+    stream.stereo = (flags & 1u) != 0;
+    in.U16();  // samples per block: the blocks say it themselves
+    return stream;
 }

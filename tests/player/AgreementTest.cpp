@@ -9,18 +9,12 @@
 #include <iterator>
 #include <sstream>
 
+#include "tests/player/PictureCompare.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/swf/SwfJudges.h"
 
 namespace {
-
-// A pixel agrees when no channel differs by more than this: anti-aliased edges and smoothed
-// bitmaps land within it.
-constexpr int kChannelTolerance = 24;
-// Share of pixels allowed outside the channel tolerance in one frame: edges of shapes and text
-// drawn with other fonts.
-constexpr double kMaxDifferingShare = 0.03;
 
 int RunTo(const std::vector<std::string>& args, const std::string& output,
           const std::vector<std::string>& env = {}) {
@@ -30,36 +24,6 @@ int RunTo(const std::vector<std::string>& args, const std::string& output,
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-struct SDiff {
-    double share = 1;
-    int worst = 255;
-};
-
-SDiff Compare(const QImage& a, const QImage& b) {
-    SDiff d;
-    if (a.size() != b.size() || a.isNull()) {
-        return d;
-    }
-    const QImage ra = a.convertToFormat(QImage::Format_RGB32);
-    const QImage rb = b.convertToFormat(QImage::Format_RGB32);
-    size_t differing = 0;
-    d.worst = 0;
-    for (int y = 0; y < ra.height(); ++y) {
-        const auto* pa = reinterpret_cast<const uint32_t*>(ra.constScanLine(y));
-        const auto* pb = reinterpret_cast<const uint32_t*>(rb.constScanLine(y));
-        for (int x = 0; x < ra.width(); ++x) {
-            int worst = 0;
-            for (int s = 0; s < 24; s += 8) {
-                worst = std::max(worst, std::abs(int(pa[x] >> s & 0xFF) - int(pb[x] >> s & 0xFF)));
-            }
-            d.worst = std::max(d.worst, worst);
-            differing += worst > kChannelTolerance ? 1 : 0;
-        }
-    }
-    d.share = double(differing) / (double(ra.width()) * ra.height());
-    return d;
 }
 
 TEST(PlayerAgreement, PublishedExampleMatchesTheOutsidePlayer) {

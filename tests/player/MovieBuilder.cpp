@@ -311,6 +311,33 @@ CMovieBuilder& CMovieBuilder::Button(uint16_t id, uint16_t up, uint16_t conditio
     return Tag(34, head);
 }
 
+CMovieBuilder& CMovieBuilder::DeviceFont(uint16_t id, const std::string& name, bool bold) {
+    Bytes body{uint8_t(id), uint8_t(id >> 8), uint8_t(bold ? 1 : 0), 0, uint8_t(name.size())};
+    body.insert(body.end(), name.begin(), name.end());
+    body.push_back(0);
+    body.push_back(0);  // no glyphs
+    return Tag(48, body);
+}
+
+CMovieBuilder& CMovieBuilder::EditText(uint16_t id, uint16_t fontId, int x, int y, int w, int h,
+                                       int heightPx, uint32_t rgba, const std::string& text) {
+    CSwfBitWriter b;
+    b.WriteU16(id);
+    WriteRect(b, x * 20, (x + w) * 20, y * 20, (y + h) * 20);
+    b.WriteU8(0x80 | 0x08 | 0x04 | 0x01);  // text, read-only, colour, font
+    b.WriteU8(0);
+    b.WriteU16(fontId);
+    b.WriteU16(uint16_t(heightPx * 20));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        b.WriteU8(uint8_t(rgba >> shift));
+    }
+    Bytes body = Body(b);
+    body.push_back(0);  // no variable
+    body.insert(body.end(), text.begin(), text.end());
+    body.push_back(0);
+    return Tag(37, body);
+}
+
 Bytes CMovieBuilder::Build(bool compressed) const {
     CSwfBitWriter h;
     WriteRect(h, 0, m_nWidth * 20, 0, m_nHeight * 20);

@@ -56,6 +56,12 @@ public:
     CMovieBuilder& Sprite(uint16_t id, uint16_t frames, const Bytes& records);
     // DefineButton2: `up` shown in every state and used as hit area, one condition.
     CMovieBuilder& Button(uint16_t id, uint16_t up, uint16_t condition, const CScript& script);
+    // DefineFont2 of a font the movie names without glyphs.
+    CMovieBuilder& DeviceFont(uint16_t id, const std::string& name, bool bold = false);
+    // A read-only DefineEditText showing `text` in pixels: its box, the font and its height,
+    // and the colour (0xRRGGBBAA).
+    CMovieBuilder& EditText(uint16_t id, uint16_t fontId, int x, int y, int w, int h, int heightPx,
+                            uint32_t rgba, const std::string& text);
     // The tags written so far, for a sprite.
     const Bytes& Records() const { return m_tags; }
     Bytes Build(bool compress = false) const;

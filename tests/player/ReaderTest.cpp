@@ -93,7 +93,7 @@ TEST(PlayerReader, UnknownTagsAndActionsAreSkippedAndReportedOnce) {
     const auto& messages = player.Messages();
     ASSERT_EQ(messages.size(), 3u) << ::testing::PrintToString(messages);
     EXPECT_NE(messages[0].find("tag 200 is skipped"), std::string::npos);
-    EXPECT_NE(messages[1].find("streamed sound"), std::string::npos);
+    EXPECT_NE(messages[1].find("sound stream block comes before its head"), std::string::npos);
     EXPECT_NE(messages[2].find("action 0x3C"), std::string::npos);
 }
 

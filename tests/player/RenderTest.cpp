@@ -118,4 +118,117 @@ TEST(PlayerRender, StageScalesToThePicture) {
     EXPECT_EQ(At(p, 15, 15), 0xFF000000u);
 }
 
+TEST(PlayerRender, ScaleModesPlaceTheStageInThePicture) {
+    // A red 40 x 20 stage on green, a blue square at stage (10..20, 0..10); an 80 x 80 picture.
+    CMovieBuilder m(40, 20);
+    m.Background(0x00FF00).Rect(1, 0, 0, 40, 20, 0xFF0000FFu).Rect(2, 10, 0, 10, 10, 0x0000FFFFu);
+    m.Place(1, 1).Place(2, 2).ShowFrame();
+    constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+    struct SCase {
+        EScaleMode mode;
+        std::vector<std::tuple<int, int, uint32_t>> pixels;
+        // A picture pixel and the stage pixel under it.
+        double px, py, sx, sy;
+    };
+    const SCase cases[] = {
+        // Twice as large, bars above and below.
+        {EScaleMode::ShowAll,
+         {{30, 30, kBlue}, {50, 30, kRed}, {30, 10, kGreen}, {30, 70, kGreen}},
+         30,
+         30,
+         15,
+         5},
+        // Four times, cropped left and right: no bars.
+        {EScaleMode::NoBorder,
+         {{20, 20, kBlue}, {60, 20, kRed}, {20, 60, kRed}, {40, 78, kRed}},
+         20,
+         20,
+         15,
+         5},
+        // Twice as wide and four times as high.
+        {EScaleMode::ExactFit,
+         {{30, 20, kBlue}, {30, 50, kRed}, {50, 20, kRed}, {2, 78, kRed}},
+         30,
+         20,
+         15,
+         5},
+        // Its own size, centred.
+        {EScaleMode::NoScale,
+         {{35, 35, kBlue}, {45, 35, kRed}, {10, 10, kGreen}, {35, 55, kGreen}},
+         35,
+         35,
+         15,
+         5},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        CPlayer player(m.Build(), "m.swf");
+        player.SetScaleMode(c.mode);
+        player.Advance();
+        SPicture p;
+        p.Reset(80, 80, 0);
+        player.Render(p);
+        for (const auto& [x, y, color] : c.pixels) {
+            EXPECT_EQ(At(p, x, y), color) << x << "," << y;
+        }
+        double sx = 0, sy = 0;
+        ASSERT_TRUE(player.PictureToStage(c.px + 0.5, c.py + 0.5, 80, 80, sx, sy));
+        EXPECT_NEAR(sx, c.sx, 0.5);
+        EXPECT_NEAR(sy, c.sy, 0.5);
+    }
+    for (const char* name : {"showAll", "NOBORDER", "exactFit", "noscale"}) {
+        EXPECT_TRUE(ScaleModeNamed(name).has_value()) << name;
+    }
+    EXPECT_FALSE(ScaleModeNamed("fit").has_value());
+}
+
+TEST(PlayerRender, TextInAFontWithoutGlyphsIsDrawnWithTheHostsFont) {
+    // The host's font has one glyph: a full em square for "I", half an em wide.
+    auto font = std::make_shared<SFont>();
+    SShape square;
+    square.fills.emplace_back();
+    square.fillEdges.push_back({{0, -1024, 0, 0, 512, -1024, false},
+                                {512, -1024, 0, 0, 512, 0, false},
+                                {512, 0, 0, 0, 0, 0, false},
+                                {0, 0, 0, 0, 0, -1024, false}});
+    font->glyphs.push_back(square);
+    font->codes.push_back('I');
+    font->byCode['I'] = 0;
+    font->advances.push_back(1024);
+    font->hasLayout = true;
+    font->ascent = 1024;
+    font->descent = 0;
+    CMovieBuilder m(100, 40);
+    m.Background(0xFFFFFF).DeviceFont(1, "_sans", true);
+    m.EditText(2, 1, 0, 0, 100, 40, 20, 0x000000FFu, "II").Place(2, 1).ShowFrame();
+    std::vector<std::string> asked;
+    auto draw = [&](bool withFonts) {
+        CPlayer player(m.Build(), "m.swf");
+        if (withFonts) {
+            player.SetDeviceFonts([&](const SFont& named) {
+                asked.push_back(named.name + (named.bold ? " bold" : ""));
+                return font;
+            });
+        }
+        player.Advance();
+        SPicture p;
+        p.Reset(100, 40, 0);
+        player.Render(p);
+        player.Render(p);
+        return std::make_pair(p, player.Messages());
+    };
+    const auto [blank, reported] = draw(false);
+    EXPECT_EQ(At(blank, 4, 10), 0xFFFFFFFFu);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("without embedded glyphs"), std::string::npos);
+    // Two 20-pixel em squares half an em wide, one em apart, from the 2-pixel gutter on.
+    const auto [drawn, none] = draw(true);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(asked, std::vector<std::string>{"_sans bold"});
+    EXPECT_EQ(At(drawn, 7, 10), 0xFF000000u);
+    EXPECT_EQ(At(drawn, 14, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(At(drawn, 27, 10), 0xFF000000u);
+    EXPECT_EQ(At(drawn, 35, 10), 0xFFFFFFFFu);
+}
+
 }  // namespace
