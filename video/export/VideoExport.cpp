@@ -177,13 +177,13 @@ void CVideoExporter::Export() {
     m_results = SVideoExportResults();
     const std::string path = m_settings.strOutputPath;
     m_results.strVideoPath = path;
+    if (!m_settings.strProjectPath.empty() && IsSameFile(path, m_settings.strProjectPath)) {
+        m_results.strError = "Will not write the video over the project file " + path;
+        return;
+    }
     const std::optional<EVideoContainer> container = ContainerOfPath(path);
     if (!container) {
         m_results.strError = "A video is named .avi, .mp4, .webm or .gif, not " + path;
-        return;
-    }
-    if (!m_settings.strProjectPath.empty() && IsSameFile(path, m_settings.strProjectPath)) {
-        m_results.strError = "Will not write the video over the project file " + path;
         return;
     }
     CReplacingFile staged;

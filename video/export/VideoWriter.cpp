@@ -251,7 +251,7 @@ bool CVideoWriter::Fail(const std::string& text, int code) {
 
 bool CVideoWriter::Open(const std::string& path, const SVideoFormat& format) {
     // The encoders' own reports would fill the progress output; failures come back as codes.
-    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_level(AV_LOG_FATAL);
     m_p = std::make_unique<SState>();
     m_nFrames = 0;
     m_error.clear();
