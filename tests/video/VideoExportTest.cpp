@@ -484,4 +484,31 @@ TEST_F(VideoExportTest, AGifHoldsEveryFrameInItsColours) {
     }
 }
 
+// With a SCORM package the video moves into OUT_SCORM beside the manifest that launches it, and
+// the ZIP file holds both.
+TEST_F(VideoExportTest, TheScormPackageLaunchesTheVideo) {
+    Record();
+    const SVideoExportResults r = Export(
+        m_Dir.File("Lesson 1.mp4"), [](SVideoExportSettings& s) { s.bScorm = s.bScormZip = true; });
+    ASSERT_TRUE(r.bMade) << r.strError;
+    EXPECT_TRUE(r.strError.empty()) << r.strError;
+    const fs::path folder = m_Dir.Path() / "Lesson 1_SCORM";
+    EXPECT_EQ(r.strVideoPath, (folder / "Lesson 1.mp4").string());
+    EXPECT_TRUE(fs::exists(folder / "Lesson 1.mp4"));
+    EXPECT_FALSE(fs::exists(m_Dir.File("Lesson 1.mp4")));
+    std::ifstream in(folder / "imsmanifest.xml");
+    const std::string manifest(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(manifest.find("adlcp:scormtype=\"asset\" href=\"Lesson%201.mp4\">"),
+              std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find("<file href=\"Lesson%201.mp4\" />"), std::string::npos);
+    int status = 0;
+    const std::string listing =
+        RunTool({"/usr/bin/unzip", "-l", (folder / "Lesson 1.zip").string()}, m_Dir.File("zip.txt"),
+                status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(listing.find("imsmanifest.xml"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Lesson 1.mp4"), std::string::npos) << listing;
+}
+
 }  // namespace
