@@ -346,7 +346,8 @@ TEST_F(VideoExportTest, AFrameIsThePlayersPictureOfThatMovieFrame) {
         const std::vector<uint8_t>& got = pictures[kMovieFrame - 1];
         // The player shows the frame marker in the top-right pixel; the video leaves it out.
         std::vector<uint8_t> want = expected;
-        std::copy_n(got.begin() + (kW - 1) * 3, 3, want.begin() + (kW - 1) * 3);
+        const uint8_t blue[3] = {0x20, 0x40, 0xC0};
+        std::copy_n(blue, 3, want.begin() + (kW - 1) * 3);
         EXPECT_GE(Psnr(got, want), c.psnr);
         // The bubble is there: more of the picture than the cursor is not the frame's blue.
         size_t other = 0;

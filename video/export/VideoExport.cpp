@@ -347,7 +347,7 @@ bool CVideoExporter::Run(const std::string& videoPath, EVideoContainer container
             }
             player.Advance();
             // The frame marker only tells an outside recorder the frames apart.
-            player.SetVariable("/avimovie:_visible", "0");
+            player.SetVisible("/avimovie", false);
             const std::string shown = player.GetVariable("/control:flashframe");
             const int64_t f = shown.empty() ? -1 : std::atoll(shown.c_str());
             const double atMs = double(std::max<int64_t>(f, 0)) * frameMs;
