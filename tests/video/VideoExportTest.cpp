@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -483,6 +484,56 @@ TEST_F(VideoExportTest, AGifHoldsEveryFrameInItsColours) {
             EXPECT_NEAR(pictures[k][at + size_t(ch)], (rgb >> (16 - 8 * ch)) & 0xFF, 8);
         }
     }
+}
+
+// On the worker thread: the end is reported once, a second start is refused while one runs, and
+// a cancel from the caller's thread ends it with no video or a shorter one, as it says.
+TEST_F(VideoExportTest, TheWorkerReportsItsEndAndACancelIsHeard) {
+    Record();
+    CVideoExporter exporter(m_pRec->Project(), m_pRec->Compositor(), m_Prompter);
+    exporter.MovieSettings().m_strTempFolder = m_Dir.Path().string();
+    exporter.Settings().strOutputPath = m_Dir.File("w.mp4");
+    std::atomic<int> ends{0};
+    ASSERT_TRUE(exporter.Start([&](const SVideoExportResults&) { ++ends; }));
+    EXPECT_FALSE(exporter.Start({}));
+    exporter.Wait();
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(exporter.Results().bMade) << exporter.Results().strError;
+    EXPECT_EQ(exporter.Results().nFrames, 30);
+
+    ASSERT_TRUE(exporter.Start([&](const SVideoExportResults&) { ++ends; }));
+    exporter.Cancel();
+    exporter.Wait();
+    EXPECT_EQ(ends, 2);
+    const SVideoExportResults& r = exporter.Results();
+    EXPECT_TRUE(r.bCancelled);
+    EXPECT_TRUE(r.strError.empty()) << r.strError;
+    EXPECT_FALSE(r.strNote.empty());
+    EXPECT_EQ(fs::exists(m_Dir.File("w.mp4")), true) << "the first export's video stays";
+    if (r.bMade) {
+        EXPECT_LT(r.nFrames, 30);
+    }
+}
+
+// A hotspot that waits for a click does not hold a video: the frames after it follow.
+TEST_F(VideoExportTest, AWaitingHotspotDoesNotHoldTheVideo) {
+    Record();
+    CFrameInfo& f = *m_pRec->Project().FrameAt(1);
+    f.m_bHotspot = 1;
+    f.m_nHotspotStyle = kHotspotMouse;
+    f.m_rcHotspot = {20, 20, 60, 60};
+    f.m_nDuration = 0;
+    ASSERT_TRUE(f.HotspotWaitsForClick());
+    const std::string out = m_Dir.File("wait.mp4");
+    const SVideoExportResults r = Export(out);
+    ASSERT_TRUE(r.bMade) << r.strError;
+    EXPECT_FALSE(r.bCancelled);
+    const auto pictures = Pictures(out, kW, kH);
+    ASSERT_EQ(pictures.size(), size_t(r.nFrames));
+    const size_t at = (size_t(kH - 10) * kW + (kW - 10)) * 3;
+    const std::vector<uint8_t>& last = pictures.back();
+    EXPECT_NEAR(last[at], 0x20, 24);
+    EXPECT_NEAR(last[at + 2], 0xC0, 24) << "the last frame's blue is reached";
 }
 
 // With a SCORM package the video moves into OUT_SCORM beside the manifest that launches it, and
