@@ -554,6 +554,7 @@ TEST_F(VideoExportTest, TheScormPackageLaunchesTheVideo) {
               std::string::npos)
         << manifest;
     EXPECT_NE(manifest.find("<file href=\"Lesson%201.mp4\" />"), std::string::npos);
+    EXPECT_EQ(manifest.find("Created at:  -->"), std::string::npos) << "the time is given";
     int status = 0;
     const std::string listing =
         RunTool({"/usr/bin/unzip", "-l", (folder / "Lesson 1.zip").string()}, m_Dir.File("zip.txt"),

@@ -235,6 +235,7 @@ bool CVideoExporter::Run(const std::string& videoPath, EVideoContainer container
     const std::string movieBase = folder.Path() + "/movie";
     publisher.CreateMovie(movieBase);
     const SPublishResults& published = publisher.Results();
+    m_strCreatedAt = published.strCreatedAt;
     res.strError = published.strError;
     const auto addError = [&](const std::string& line) {
         res.strError += (res.strError.empty() ? "" : "\n") + line;
@@ -431,6 +432,7 @@ void CVideoExporter::MakeScorm() {
     manifest.strIdentifier =
         m_movie.m_strScormIdentifier.empty() ? base : m_movie.m_strScormIdentifier;
     manifest.strVersion = m_movie.m_strScormVersion.empty() ? "1.0" : m_movie.m_strScormVersion;
+    manifest.strCreatedAt = m_strCreatedAt;
     manifest.strTitle = base;
     manifest.strLaunch = name;
     manifest.files = {name};

@@ -120,6 +120,7 @@ private:
     CPublishSettings m_movie;
     SVideoExportSettings m_settings;
     SVideoExportResults m_results;
+    std::string m_strCreatedAt;  // the start of the movie's publish, for the SCORM manifest
     std::thread m_worker;
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bCancel{false};
