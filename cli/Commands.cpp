@@ -88,6 +88,16 @@ std::span<const SCommand> AllCommands() {
                  "the cursor, its halo and shadow, hidden activity, the click ring of N pixels in "
                  "the colour, and click and key sounds at volume N (0 to 30)",
                  false, RunPublish},
+        SCommand{"export",
+                 "FILE.lumo OUT.avi|OUT.mp4|OUT.webm|OUT.gif [--size WxH|preview] [--fps N] "
+                 "[--codec NAME|list] [--no-sound] [--sound-rate 5.5|11|22|44] "
+                 "[--channels mono|stereo] [--scorm] [--zip] [mouse options of publish]",
+                 "export the project as a video: AVI (uncompressed, Video-1 or another AVI "
+                 "codec), MP4 (H.264, AAC), WebM (VP9, Opus) or an animated GIF; --size picks "
+                 "the picture size (preview: the movie's), --codec list lists the codecs; the "
+                 "sound is the soundtrack with the click and key sounds; --scorm puts the video "
+                 "in a SCORM package (--zip with its ZIP file)",
+                 false, RunExport},
         SCommand{"schemes", "",
                  "list the control bar's colour schemes: the built-in ones, then the user's from "
                  "the settings folder, each with its Symbol, Edge, Button, Over, Down and Panel "

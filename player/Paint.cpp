@@ -153,6 +153,35 @@ void CPaint::Fill(SPicture& picture, const SMask& mask, int y, int x0, int x1,
         mask.Active() ? &mask.coverage[static_cast<size_t>(y) * static_cast<size_t>(picture.width)]
                       : nullptr;
     const double py = y + 0.5;
+    // A bitmap drawn at its own size on whole pixels: every pixel centre lands on a bitmap
+    // pixel's centre, so sampling is a lookup (what the bilinear weights of 0 give exactly).
+    const SMatrix& f = m_fromDevice;
+    const bool unit = m_eKind == EKind::Bitmap && !m_bCxform && f.a == 1 && f.b == 0 && f.c == 0 &&
+                      f.d == 1 && f.tx == std::floor(f.tx) && f.ty == std::floor(f.ty) &&
+                      std::fabs(f.tx) < 1e9 && std::fabs(f.ty) < 1e9;
+    if (unit) {
+        const SBitmap& bm = *m_pBitmap;
+        auto wrap = [this](int64_t i, int n) {
+            if (m_bRepeat) {
+                i %= n;
+                return static_cast<size_t>(i < 0 ? i + n : i);
+            }
+            return static_cast<size_t>(std::clamp<int64_t>(i, 0, n - 1));
+        };
+        const uint32_t* source = &bm.pixels[wrap(y + static_cast<int64_t>(f.ty), bm.height) *
+                                            static_cast<size_t>(bm.width)];
+        const auto dx = static_cast<int64_t>(f.tx);
+        for (int x = x0; x < x1; ++x) {
+            uint32_t k = static_cast<uint32_t>(coverage[x] * 256.0f + 0.5f);
+            if (maskRow != nullptr) {
+                k = (k * maskRow[x] + 127) / 255;
+            }
+            if (k != 0) {
+                row[x] = Blend(row[x], source[wrap(x + dx, bm.width)], k);
+            }
+        }
+        return;
+    }
     for (int x = x0; x < x1; ++x) {
         uint32_t k = static_cast<uint32_t>(coverage[x] * 256.0f + 0.5f);
         if (maskRow != nullptr) {

@@ -565,6 +565,13 @@ void CPlayer::SetVariable(const std::string& path, const std::string& value) {
     WriteVariable(m_root, path, SValue::String(value));
 }
 
+void CPlayer::SetVisible(const std::string& target, bool visible) {
+    CClip* clip = Target(m_root, target);
+    if (clip != nullptr && clip->owner != nullptr && clip->parent != nullptr) {
+        clip->owner->visible = visible;
+    }
+}
+
 void CPlayer::Render(SPicture& picture) {
     CFrameRenderer renderer(
         *m_pMovie,

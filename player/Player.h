@@ -72,6 +72,8 @@ public:
     // it is not set.
     std::string GetVariable(const std::string& path);
     void SetVariable(const std::string& path, const std::string& value);
+    // Shows or hides the sprite at `target` ("/name", "_root.name"), as its _visible property.
+    void SetVisible(const std::string& target, bool visible);
 
     // Draws the current frame into `picture`, the stage scaled to its size as the scale mode
     // says ("show all" unless the host sets another).

@@ -11,6 +11,7 @@
 
 #include "publish/MovieGeometry.h"
 #include "publish/MovieSegments.h"
+#include "publish/PublishResults.h"
 #include "swf/SwfObject.h"
 
 class CDemoProject;
@@ -60,6 +61,8 @@ struct SPublishContext {
     // over, the movie's length.
     uint32_t nNextFrame = 0;
     uint32_t nLastEffectFrame = 0;  // the last movie frame an effect draws on
+    // A video export's soundtrack, kept out of the movie.
+    std::shared_ptr<SMovieSoundtrack> soundtrack;
     // Lines for the publish error text: parts of the movie that had to be left out.
     std::string strErrors;
 

@@ -2,9 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "publish/MovieGeometry.h"
+
+// The movie's mixed soundtrack as 16-bit interleaved samples, from its first movie frame on.
+struct SMovieSoundtrack {
+    int nRate = 0;
+    int nChannels = 1;
+    std::vector<int16_t> samples;
+};
 
 struct SPublishResults {
     int64_t nSizeKB = -1;  // -1 when the build was cancelled or failed
@@ -19,4 +28,7 @@ struct SPublishResults {
     std::string strMoviePath;
     std::string strCreatedAt;  // the C library's time text of the start, without a line end
     SMovieGeometry geometry;
+    // A video export's movie carries no sound: its soundtrack comes back here instead (null
+    // when the movie has none).
+    std::shared_ptr<const SMovieSoundtrack> soundtrack;
 };

@@ -282,6 +282,7 @@ bool CPublishRun::Save(const std::string& moviePath, SPublishResults& results) {
     results.bCancelled = m_bTerminated;
     results.strMoviePath = moviePath;
     results.geometry = m_context.geometry;
+    results.soundtrack = m_context.soundtrack;
     if (ok && !staged.Commit()) {
         ok = false;
         m_strError = "Unable to write the movie " + moviePath + ": " + staged.Error();

@@ -335,6 +335,11 @@ void CSoundtrackStep::InsertSoundtrack() {
         m_pBackground.reset();
     }
     m_loaded.clear();
+    if (c.settings.m_bVideoExport) {
+        c.soundtrack = std::make_shared<SMovieSoundtrack>(
+            SMovieSoundtrack{Rate(), Channels(), std::move(track.Samples())});
+        return;
+    }
     CMovieSegments& segments = c.segments;
     for (uint32_t k = 0; k < segments.Count() && !c.Cancelled(); ++k) {
         const uint32_t start = segments.StartOf(k);
