@@ -5,13 +5,14 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 #include <cstdlib>
 
 #include "app/CaptureController.h"
-#include "app/MainWindow.h"
+#include "app/WindowHost.h"
 #include "platform/X11ScreenSource.h"
 #include "recording/FrameGeometry.h"
 #include "settings/SettingsFiles.h"
@@ -28,7 +29,7 @@ SScreenRect QtVirtualScreen() {
 
 }  // namespace
 
-CCaptureController::CCaptureController(CMainWindow& window) : m_window(window) {}
+CCaptureController::CCaptureController(IWindowHost& window) : m_window(window) {}
 
 CCaptureController::~CCaptureController() = default;
 
@@ -75,7 +76,7 @@ void CCaptureController::BuildChoices(QHBoxLayout* pRow) {
             [this](bool bOn) { m_pControls->choice.bPan = bOn; });
     pRow->addWidget(c.pPan);
 
-    c.pFrame = std::make_unique<CCaptureFrameWnd>(&m_window, c.pWindows.get(),
+    c.pFrame = std::make_unique<CCaptureFrameWnd>(&m_window.Widget(), c.pWindows.get(),
                                                   m_window.CommandLine().bHidden);
 }
 
@@ -128,7 +129,7 @@ void CCaptureController::SetMode(int nMode) {
             const SRect clamped = ClampFrameToScreen(frame.FrameRect(), EdgesOf(c.virtualScreen));
             frame.ShowFrame();
             frame.ApplyFrameRect(clamped);
-            m_window.RecordButton()->setFocus();
+            m_window.FocusRecordButton();
             break;
         }
         case ECaptureMode::ActiveWindow:
@@ -149,7 +150,7 @@ void CCaptureController::ShowSize() {
         return;
     }
     const SScreenRect r = ScreenRectFor(c.choice, c.monitors, c.virtualScreen);
-    m_window.setWindowTitle(QString::asprintf("Quillo %dx%d", r.width, r.height));
+    m_window.Widget().setWindowTitle(QString::asprintf("Quillo %dx%d", r.width, r.height));
 }
 
 CCaptureFrameWnd* CCaptureController::Frame() const {

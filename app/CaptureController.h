@@ -11,7 +11,7 @@
 #include "platform/X11WindowSource.h"
 #include "recording/CaptureArea.h"
 
-class CMainWindow;
+class IWindowHost;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -38,7 +38,7 @@ struct SCaptureControls {
 class CCaptureController : public QObject {
     Q_OBJECT
 public:
-    explicit CCaptureController(CMainWindow& window);
+    explicit CCaptureController(IWindowHost& window);
     ~CCaptureController() override;
 
     // Adds the choices to the capture panel's row.
@@ -55,6 +55,6 @@ private:
     // The title "Quillo WxH" of the full screen mode.
     void ShowSize();
 
-    CMainWindow& m_window;
+    IWindowHost& m_window;
     std::unique_ptr<SCaptureControls> m_pControls;
 };

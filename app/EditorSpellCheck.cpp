@@ -1,6 +1,8 @@
 // "&Spell Check" of the editor: the shown bubble's text through the system's dictionary.
+#include <QMainWindow>
+
 #include "app/EditorController.h"
-#include "app/MainWindow.h"
+#include "app/WindowHost.h"
 #include "editor/BubbleTextPanel.h"
 #include "editor/SpellCheckDialog.h"
 #include "editor/spell/SpellChecker.h"
@@ -24,7 +26,7 @@ void CEditorController::SpellCheck() {
         m_window.Prompter().Info(CSpellChecker::kNoErrors, "Quillo");
         return;
     }
-    auto* pDialog = new CSpellCheckDialog(std::move(session), &m_window);
+    auto* pDialog = new CSpellCheckDialog(std::move(session), &m_window.Widget());
     pDialog->setAttribute(Qt::WA_DeleteOnClose);
     m_pDialog = pDialog;
     connect(pDialog, &QDialog::finished, this, [this, pDialog, pFrame] {

@@ -10,7 +10,7 @@
 #include "sound/NarrationRecorder.h"
 
 class CAppSettings;
-class CMainWindow;
+class IWindowHost;
 class CFrameInfo;
 class CSoundLevelMeter;
 class QAction;
@@ -24,7 +24,7 @@ inline constexpr const char* kReplaceSoundText = "Unable to replace selected sou
 class CNarrationController : public QObject {
     Q_OBJECT
 public:
-    CNarrationController(CMainWindow& window, CNarrationRecorder& recorder, ISoundDevices& devices,
+    CNarrationController(IWindowHost& window, CNarrationRecorder& recorder, ISoundDevices& devices,
                          QObject* pParent);
 
     void BuildMenus(QMenuBar& menuBar);
@@ -41,7 +41,7 @@ private:
     std::optional<std::string> AskTarget(const std::string& suggested);
     void ShowMeter(bool bShow);
 
-    CMainWindow& m_window;
+    IWindowHost& m_window;
     CNarrationRecorder& m_recorder;
     ISoundDevices& m_devices;
     QAction* m_pRecordAction = nullptr;
