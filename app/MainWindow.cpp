@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -22,12 +21,14 @@
 #include "app/CaptureController.h"
 #include "app/CrashSave.h"
 #include "app/EditorController.h"
+#include "app/FrameDurationControls.h"
 #include "app/FramePreview.h"
 #include "app/NavigationController.h"
 #include "app/OutsideEditController.h"
 #include "app/ProjectOpsController.h"
 #include "app/PublishController.h"
 #include "app/RecordingController.h"
+#include "app/ScreenFit.h"
 #include "app/UploadController.h"
 #include "app/WindowPlacement.h"
 #include "editor/FrameScrollBar.h"
@@ -43,14 +44,6 @@
 #include "settings/SettingsFiles.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-QString Hundredths(int32_t n) {
-    return QString::asprintf("%d.%02d s", n / 100, n % 100);
-}
-
-}  // namespace
 
 CMainWindow::CMainWindow(CSettingsFiles& settings, SCommandLine commandLine, IPrompter& prompter,
                          SMainWindowHooks hooks)
@@ -193,19 +186,10 @@ QWidget* CMainWindow::BuildProjectView() {
     pRow->addWidget(m_pPlayButton);
     m_pFrameLabel = new QLabel(pView);
     pRow->addWidget(m_pFrameLabel);
-    m_pDurationLabel = new QLabel(pView);
-    pRow->addWidget(m_pDurationLabel);
-    pRow->addStretch(1);
-    pRow->addWidget(new QLabel("Frame duration (1/100 s):", pView));
-    m_pDurationEdit = new QSpinBox(pView);
-    m_pDurationEdit->setObjectName("frameDuration");
-    m_pDurationEdit->setRange(0, kMaxFrameDuration);
-    connect(m_pDurationEdit, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!m_bUpdating) {
-            SetShownDuration(value);
-        }
-    });
-    pRow->addWidget(m_pDurationEdit);
+    m_pDurations = new CFrameDurationControls(this);
+    m_pDurations->Build(*pRow, pView);
+    connect(m_pDurations, &CFrameDurationControls::DurationChosen, this,
+            &CMainWindow::SetShownDuration);
     pLayout->addLayout(pRow);
     return pView;
 }
@@ -241,6 +225,7 @@ void CMainWindow::StartUp() {
                                       clipped->y + clipped->height};
         }
     }
+    KeepFramedOnScreen(*this);
     m_pCapture->Restore();
     FillRecentFiles();
     m_pRecording->Listen();
@@ -388,10 +373,7 @@ void CMainWindow::UpdateFrameInfo() {
     m_bUpdating = true;
     m_pFrameBar->setValue(static_cast<int>(ShownFrame()));
     m_pFrameLabel->setText(FrameText());
-    m_pDurationLabel->setText(DurationText());
-    if (const CFrameInfo* pFrame = m_pCompositor->CurrentFrame()) {
-        m_pDurationEdit->setValue(pFrame->m_nDuration);
-    }
+    m_pDurations->Show(*m_pProject, m_pCompositor->CurrentFrame());
     m_bUpdating = false;
 }
 
@@ -403,11 +385,8 @@ QString CMainWindow::FrameText() const {
 }
 
 QString CMainWindow::DurationText() const {
-    const CFrameInfo* pFrame = m_pCompositor ? m_pCompositor->CurrentFrame() : nullptr;
-    if (pFrame == nullptr) {
-        return {};
-    }
-    return "Duration " + Hundredths(m_pProject->EffectiveDuration(*pFrame));
+    return CFrameDurationControls::DurationText(
+        *m_pProject, m_pCompositor ? m_pCompositor->CurrentFrame() : nullptr);
 }
 
 void CMainWindow::SetShownDuration(int32_t nHundredths) {

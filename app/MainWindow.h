@@ -32,6 +32,7 @@ class CLocalHttpServer;
 class CDemoProject;
 class CFrameInfo;
 class CFrameCompositor;
+class CFrameDurationControls;
 class CFramePreview;
 class CProjectFile;
 class CProjectOpsController;
@@ -44,7 +45,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollBar;
-class QSpinBox;
 class QStackedWidget;
 
 class CMainWindow : public QMainWindow, public IWindowHost {
@@ -215,8 +215,7 @@ private:
     QImage m_framePicture;  // the shown frame as composed, without its overlays
     CFrameScrollBar* m_pFrameBar = nullptr;
     QLabel* m_pFrameLabel = nullptr;
-    QLabel* m_pDurationLabel = nullptr;
-    QSpinBox* m_pDurationEdit = nullptr;
+    CFrameDurationControls* m_pDurations = nullptr;
     QPushButton* m_pPlayButton = nullptr;
     QTimer m_playTimer;
 };

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
@@ -226,6 +227,51 @@ TEST_F(EditorAidsTestWindow, BookmarkEntriesShowTheBubbleTextAsWritten) {
         EXPECT_EQ(window.Navigation().GoToBookmarkMenu()->actions()[c.bookmark - 1]->text(),
                   c.entry);
     }
+}
+
+// The frame's duration is said once: a frame whose hotspot holds the movie says so under the
+// preview and in the duration box instead of a time it is never shown for, and a duration typed
+// into the box is the one the display shows.
+TEST_F(EditorAidsTestWindow, AFrameShowsOneDuration) {
+    auto pWindow = Open();
+    CMainWindow& window = *pWindow;
+    auto* pBox = window.findChild<QSpinBox*>("frameDuration");
+    ASSERT_NE(pBox, nullptr);
+    const CFrameInfo& frame = *window.Project().FrameAt(2);
+    GoTo(window, 2);
+
+    struct SStep {
+        const char* what;
+        std::function<void()> act;
+        QString text;
+        QString box;
+    };
+    const SStep steps[] = {
+        {"recorded frame", [] {}, "Duration 0.20 s", "20"},
+        {"hotspot added",
+         [&] {
+             Press({kAlt, 'h'});
+             ASSERT_TRUE(Until([&] { return frame.HasHotspot(); }));
+         },
+         "Waits for a click", "Waits for a click"},
+        {"duration typed",
+         [&] {
+             ClickAt(pBox->mapToGlobal(pBox->rect().center()));
+             Press({kControl, 'a'});
+             for (xcb_keysym_t c : {'1', '5', '0'}) {
+                 Press({c});
+             }
+             Press({kReturn});
+             ASSERT_TRUE(Until([&] { return frame.m_nDuration == 150; }));
+         },
+         "Duration 1.50 s", "150"},
+    };
+    for (const SStep& step : steps) {
+        step.act();
+        EXPECT_EQ(window.DurationText().toStdString(), step.text.toStdString()) << step.what;
+        EXPECT_EQ(pBox->text().toStdString(), step.box.toStdString()) << step.what;
+    }
+    Shoot("duration-waits");
 }
 
 // Mouse > Restore undoes Mouse > Hide on a frame whose clicks and position are as recorded.
