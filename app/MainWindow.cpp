@@ -22,6 +22,7 @@
 #include "app/CrashSave.h"
 #include "app/EditorController.h"
 #include "app/FrameDurationControls.h"
+#include "app/FrameMarks.h"
 #include "app/FramePreview.h"
 #include "app/NavigationController.h"
 #include "app/OutsideEditController.h"
@@ -186,6 +187,8 @@ QWidget* CMainWindow::BuildProjectView() {
     pRow->addWidget(m_pPlayButton);
     m_pFrameLabel = new QLabel(pView);
     pRow->addWidget(m_pFrameLabel);
+    m_pFrameMarks = new CFrameMarks(pView);
+    pRow->addWidget(m_pFrameMarks);
     m_pDurations = new CFrameDurationControls(this);
     m_pDurations->Build(*pRow, pView);
     connect(m_pDurations, &CFrameDurationControls::DurationChosen, this,
@@ -374,6 +377,7 @@ void CMainWindow::UpdateFrameInfo() {
     m_pFrameBar->setValue(static_cast<int>(ShownFrame()));
     m_pFrameLabel->setText(FrameText());
     m_pDurations->Show(*m_pProject, m_pCompositor->CurrentFrame());
+    m_pFrameMarks->Show(m_pCompositor->CurrentFrame());
     m_bUpdating = false;
 }
 

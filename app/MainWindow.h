@@ -33,6 +33,7 @@ class CDemoProject;
 class CFrameInfo;
 class CFrameCompositor;
 class CFrameDurationControls;
+class CFrameMarks;
 class CFramePreview;
 class CProjectFile;
 class CProjectOpsController;
@@ -216,6 +217,7 @@ private:
     CFrameScrollBar* m_pFrameBar = nullptr;
     QLabel* m_pFrameLabel = nullptr;
     CFrameDurationControls* m_pDurations = nullptr;
+    CFrameMarks* m_pFrameMarks = nullptr;
     QPushButton* m_pPlayButton = nullptr;
     QTimer m_playTimer;
 };

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -272,6 +273,55 @@ TEST_F(EditorAidsTestWindow, AFrameShowsOneDuration) {
         EXPECT_EQ(pBox->text().toStdString(), step.box.toStdString()) << step.what;
     }
     Shoot("duration-waits");
+}
+
+// A deleted frame and a chapter's first frame are marked beside the frame number, where the eye
+// goes after a step; the marks go with the frame and leave with an undo.
+TEST_F(EditorAidsTestWindow, DeletedAndChapterFramesAreMarked) {
+    auto pWindow = Open();
+    CMainWindow& window = *pWindow;
+    auto* pMarks = window.findChild<QLabel*>("frameMarks");
+    ASSERT_NE(pMarks, nullptr);
+    const CFrameInfo& frame = *window.Project().FrameAt(3);
+    GoTo(window, 3);
+    EXPECT_FALSE(pMarks->isVisible());
+
+    Press({kDelete});
+    ASSERT_TRUE(Until([&] { return frame.m_bDeleted != 0; }));
+    Press({kAlt, 'r'});
+    ASSERT_TRUE(Until([&] {
+        return window.Editor().OpenDialog() != nullptr && window.Editor().OpenDialog()->isVisible();
+    }));
+    for (xcb_keysym_t c : {'i', 'n', 't', 'r', 'o'}) {
+        Press({c});
+    }
+    Press({kReturn});
+    ASSERT_TRUE(Until([&] { return frame.HasChapter(); }));
+    Settle(200);
+    Shoot("frame-marks");
+
+    struct SCase {
+        uint32_t nFrame;
+        bool bShown;
+        std::vector<QString> texts;
+    };
+    const SCase cases[] = {
+        {3, true, {"Deleted", "Chapter: intro"}},
+        {2, false, {}},
+    };
+    for (const SCase& c : cases) {
+        GoTo(window, c.nFrame);
+        EXPECT_EQ(pMarks->isVisible(), c.bShown) << "frame " << c.nFrame;
+        for (const QString& text : c.texts) {
+            EXPECT_TRUE(pMarks->text().contains(text))
+                << "frame " << c.nFrame << ": " << pMarks->text().toStdString();
+        }
+    }
+    GoTo(window, 3);
+    Press({kControl, kShift, 'z'});
+    ASSERT_TRUE(Until([&] { return !frame.HasChapter(); }));
+    EXPECT_FALSE(pMarks->text().contains("Chapter")) << pMarks->text().toStdString();
+    EXPECT_TRUE(pMarks->text().contains("Deleted")) << pMarks->text().toStdString();
 }
 
 // Mouse > Restore undoes Mouse > Hide on a frame whose clicks and position are as recorded.
