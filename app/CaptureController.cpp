@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +27,8 @@ SScreenRect QtVirtualScreen() {
     const QRect v = QGuiApplication::primaryScreen()->virtualGeometry();
     return {v.x(), v.y(), v.width(), v.height()};
 }
+
+constexpr const char* kActiveWindowHint = "Click the window to record, then press Pause.";
 
 }  // namespace
 
@@ -75,6 +78,10 @@ void CCaptureController::BuildChoices(QHBoxLayout* pRow) {
     connect(c.pPan, &QCheckBox::toggled, this,
             [this](bool bOn) { m_pControls->choice.bPan = bOn; });
     pRow->addWidget(c.pPan);
+    c.pHint = new QLabel(kActiveWindowHint, pPanel);
+    c.pHint->setObjectName("captureHint");
+    c.pHint->hide();
+    pRow->addWidget(c.pHint, 1);
 
     c.pFrame = std::make_unique<CCaptureFrameWnd>(&m_window.Widget(), c.pWindows.get(),
                                                   m_window.CommandLine().bHidden);
@@ -115,6 +122,7 @@ void CCaptureController::SetMode(int nMode) {
     c.pModeButtons[nMode]->setChecked(true);
     CCaptureFrameWnd& frame = *c.pFrame;
     frame.SetMode(mode);
+    c.pHint->setVisible(mode == ECaptureMode::ActiveWindow);
     switch (mode) {
         case ECaptureMode::FullScreen:
             c.pMonitors->setVisible(c.nMonitors > 1);

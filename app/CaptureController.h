@@ -14,6 +14,7 @@
 class IWindowHost;
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QHBoxLayout;
 class QPushButton;
@@ -23,6 +24,8 @@ struct SCaptureControls {
     QPushButton* pModeButtons[3] = {nullptr, nullptr, nullptr};
     QComboBox* pMonitors = nullptr;
     QCheckBox* pPan = nullptr;
+    // What to do next in "Active Window" mode.
+    QLabel* pHint = nullptr;
     std::unique_ptr<CX11Display> pDisplay;
     std::unique_ptr<CX11WindowSource> pWindows;
     std::unique_ptr<CCaptureFrameWnd> pFrame;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include "app/MainWindow.h"
 #include "app/NavigationController.h"
 #include "app/OutsideEditController.h"
+#include "app/RecordingDialogs.h"
 #include "app/Startup.h"
 #include "editor/BubbleTextPanel.h"
 #include "editor/outside/ExternalEditSlots.h"
@@ -322,6 +324,53 @@ TEST_F(EditorAidsTestWindow, DeletedAndChapterFramesAreMarked) {
     ASSERT_TRUE(Until([&] { return !frame.HasChapter(); }));
     EXPECT_FALSE(pMarks->text().contains("Chapter")) << pMarks->text().toStdString();
     EXPECT_TRUE(pMarks->text().contains("Deleted")) << pMarks->text().toStdString();
+}
+
+// Where a new user hesitated: "Active Window" says to click the window to record, and the stop
+// dialog says what its four buttons do.
+TEST_F(EditorAidsTestWindow, ActiveWindowAndTheStopDialogSayWhatToDo) {
+    m_pStartup = StartProgramWithoutHints(m_dir, {});
+    m_pStartup->Settings().m_state.m_rcMainWindow = {40, 40, 940, 700};
+    CMainWindow window(m_pStartup->Settings(), m_pStartup->CommandLine(), m_prompter);
+    window.StartUp();
+    window.show();
+    ASSERT_TRUE(Until([&] { return window.isActiveWindow(); }));
+    auto* pHint = window.findChild<QLabel*>("captureHint");
+    ASSERT_NE(pHint, nullptr);
+    QPushButton* pActive = nullptr;
+    for (QPushButton* pButton : window.findChildren<QPushButton*>()) {
+        if (pButton->text() == "Active Window") {
+            pActive = pButton;
+        }
+    }
+    ASSERT_NE(pActive, nullptr);
+    ClickAt(pActive->mapToGlobal(pActive->rect().center()));
+    ASSERT_TRUE(Until([&] { return pHint->isVisible(); }));
+    EXPECT_TRUE(pHint->text().contains("Click the window to record"))
+        << pHint->text().toStdString();
+    Shoot("active-window-hint");
+    window.SetCaptureMode(0);
+    EXPECT_FALSE(pHint->isVisible());
+
+    QString explained;
+    QTimer::singleShot(300, [&] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        ASSERT_NE(pDialog, nullptr);
+        if (auto* pText = pDialog->findChild<QLabel*>("stopExplained")) {
+            explained = pText->text();
+        }
+        Shoot("stop-dialog");
+        for (QPushButton* pButton : pDialog->findChildren<QPushButton*>()) {
+            if (pButton->text() == "Continue Recording") {
+                ClickAt(pButton->mapToGlobal(pButton->rect().center()));
+            }
+        }
+    });
+    EXPECT_EQ(AskStopAnswer(&window), EStopAnswer::ContinueRecording);
+    for (const char* button : {"Stop and Save", "Continue Recording", "New Recording", "Exit"}) {
+        EXPECT_TRUE(explained.contains(button)) << button << " in " << explained.toStdString();
+    }
+    window.close();
 }
 
 // Mouse > Restore undoes Mouse > Hide on a frame whose clicks and position are as recorded.
