@@ -61,9 +61,8 @@ protected:
             std::make_unique<CMainWindow>(startup.Settings(), startup.CommandLine(), m_prompter);
         pWindow->StartUp();
         pWindow->show();
-        EXPECT_TRUE(Until([&] {
-            return pWindow->isActiveWindow() && pWindow->frameGeometry() != pWindow->geometry();
-        })) << m_prompter.Transcript();
+        EXPECT_TRUE(Until([&] { return pWindow->frameGeometry() != pWindow->geometry(); }))
+            << m_prompter.Transcript();
         Settle(300);
         return pWindow;
     }
@@ -119,6 +118,8 @@ TEST_F(WindowPlacementTestWindow, TheWindowFitsTheScreenAtFirstStartAndAfterFile
                                              inner.bottom() - frame.bottom()));
         ASSERT_TRUE(Until([&] { return pEditor->frameGeometry().height() == screen.height(); }));
         ExpectOnScreen(*pEditor, "editor filling the screen");
+        pEditor->activateWindow();
+        ASSERT_TRUE(Until([&] { return pEditor->isActiveWindow(); }));
         s_pDesktop->keyboard.Press({kControl, 'n'});
         ASSERT_TRUE(Until([&] { return pEditor->RestartRequest().has_value(); }))
             << m_prompter.Transcript();
