@@ -5,13 +5,15 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 #include <cstdlib>
 
 #include "app/CaptureController.h"
-#include "app/MainWindow.h"
+#include "app/WindowHost.h"
 #include "platform/X11ScreenSource.h"
 #include "recording/FrameGeometry.h"
 #include "settings/SettingsFiles.h"
@@ -26,9 +28,11 @@ SScreenRect QtVirtualScreen() {
     return {v.x(), v.y(), v.width(), v.height()};
 }
 
+constexpr const char* kActiveWindowHint = "Click the window to record, then press Pause.";
+
 }  // namespace
 
-CCaptureController::CCaptureController(CMainWindow& window) : m_window(window) {}
+CCaptureController::CCaptureController(IWindowHost& window) : m_window(window) {}
 
 CCaptureController::~CCaptureController() = default;
 
@@ -74,8 +78,12 @@ void CCaptureController::BuildChoices(QHBoxLayout* pRow) {
     connect(c.pPan, &QCheckBox::toggled, this,
             [this](bool bOn) { m_pControls->choice.bPan = bOn; });
     pRow->addWidget(c.pPan);
+    c.pHint = new QLabel(kActiveWindowHint, pPanel);
+    c.pHint->setObjectName("captureHint");
+    c.pHint->hide();
+    pRow->addWidget(c.pHint, 1);
 
-    c.pFrame = std::make_unique<CCaptureFrameWnd>(&m_window, c.pWindows.get(),
+    c.pFrame = std::make_unique<CCaptureFrameWnd>(&m_window.Widget(), c.pWindows.get(),
                                                   m_window.CommandLine().bHidden);
 }
 
@@ -114,6 +122,7 @@ void CCaptureController::SetMode(int nMode) {
     c.pModeButtons[nMode]->setChecked(true);
     CCaptureFrameWnd& frame = *c.pFrame;
     frame.SetMode(mode);
+    c.pHint->setVisible(mode == ECaptureMode::ActiveWindow);
     switch (mode) {
         case ECaptureMode::FullScreen:
             c.pMonitors->setVisible(c.nMonitors > 1);
@@ -128,7 +137,7 @@ void CCaptureController::SetMode(int nMode) {
             const SRect clamped = ClampFrameToScreen(frame.FrameRect(), EdgesOf(c.virtualScreen));
             frame.ShowFrame();
             frame.ApplyFrameRect(clamped);
-            m_window.RecordButton()->setFocus();
+            m_window.FocusRecordButton();
             break;
         }
         case ECaptureMode::ActiveWindow:
@@ -149,7 +158,7 @@ void CCaptureController::ShowSize() {
         return;
     }
     const SScreenRect r = ScreenRectFor(c.choice, c.monitors, c.virtualScreen);
-    m_window.setWindowTitle(QString::asprintf("Quillo %dx%d", r.width, r.height));
+    m_window.Widget().setWindowTitle(QString::asprintf("Quillo %dx%d", r.width, r.height));
 }
 
 CCaptureFrameWnd* CCaptureController::Frame() const {

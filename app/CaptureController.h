@@ -11,9 +11,10 @@
 #include "platform/X11WindowSource.h"
 #include "recording/CaptureArea.h"
 
-class CMainWindow;
+class IWindowHost;
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QHBoxLayout;
 class QPushButton;
@@ -23,6 +24,8 @@ struct SCaptureControls {
     QPushButton* pModeButtons[3] = {nullptr, nullptr, nullptr};
     QComboBox* pMonitors = nullptr;
     QCheckBox* pPan = nullptr;
+    // What to do next in "Active Window" mode.
+    QLabel* pHint = nullptr;
     std::unique_ptr<CX11Display> pDisplay;
     std::unique_ptr<CX11WindowSource> pWindows;
     std::unique_ptr<CCaptureFrameWnd> pFrame;
@@ -38,7 +41,7 @@ struct SCaptureControls {
 class CCaptureController : public QObject {
     Q_OBJECT
 public:
-    explicit CCaptureController(CMainWindow& window);
+    explicit CCaptureController(IWindowHost& window);
     ~CCaptureController() override;
 
     // Adds the choices to the capture panel's row.
@@ -55,6 +58,6 @@ private:
     // The title "Quillo WxH" of the full screen mode.
     void ShowSize();
 
-    CMainWindow& m_window;
+    IWindowHost& m_window;
     std::unique_ptr<SCaptureControls> m_pControls;
 };

@@ -20,7 +20,7 @@
 
 class CBubbleTextPanel;
 class CFrameScrollBar;
-class CMainWindow;
+class IWindowHost;
 class CSoundPanel;
 class CSpeechVoice;
 class CSpellChecker;
@@ -36,7 +36,7 @@ class QWidget;
 class CEditorController : public QObject {
     Q_OBJECT
 public:
-    explicit CEditorController(CMainWindow& window);
+    explicit CEditorController(IWindowHost& window);
     ~CEditorController() override;
 
     // The File menu's "&New", "Save &As..." and "&Close" around `pSave`, "&Hide" and the marking
@@ -76,6 +76,9 @@ public:
     bool SoundShown() const;
     // The dialog of "&Style...", "Add/Edit &Chapter" or "Sp&eech..." while it is open.
     QWidget* OpenDialog() const { return m_pDialog; }
+
+    // What "Zoom" sets on the shown frame.
+    enum EZoomKind { kZoomRegion, kZoomExportSize, kZoomOut, kZoomFollow };
 
     // The commands.
     void ToggleDeleted();
@@ -122,7 +125,7 @@ private:
     QPoint ToPicture(QWidget& preview, const QPoint& pos) const;
     void UpdateMenus();
 
-    CMainWindow& m_window;
+    IWindowHost& m_window;
     QUndoStack m_history;
     CFrameNavigator m_navigator;
     std::optional<CBubbleLayout> m_layout;

@@ -1,6 +1,8 @@
 // "&Spell Check" of the editor: the shown bubble's text through the system's dictionary.
+#include <QMainWindow>
+
 #include "app/EditorController.h"
-#include "app/MainWindow.h"
+#include "app/WindowHost.h"
 #include "editor/BubbleTextPanel.h"
 #include "editor/SpellCheckDialog.h"
 #include "editor/spell/SpellChecker.h"
@@ -24,18 +26,21 @@ void CEditorController::SpellCheck() {
         m_window.Prompter().Info(CSpellChecker::kNoErrors, "Quillo");
         return;
     }
-    auto* pDialog = new CSpellCheckDialog(std::move(session), &m_window);
+    auto* pDialog = new CSpellCheckDialog(std::move(session), &m_window.Widget());
     pDialog->setAttribute(Qt::WA_DeleteOnClose);
     m_pDialog = pDialog;
-    connect(pDialog, &QDialog::finished, this, [this, pDialog, pFrame] {
+    connect(pDialog, &QDialog::finished, this, [this, pDialog, pFrame](int result) {
         m_pDialog = nullptr;
         // The words replaced before the dialog was closed stay replaced.
-        if (!pDialog->Session().Changed() || m_window.ShownFrameRecord() != pFrame) {
-            return;
+        if (pDialog->Session().Changed() && m_window.ShownFrameRecord() == pFrame) {
+            m_pText->ShowText(pDialog->Session().Text().toStdU16String(), pFrame->m_bNoWrap == 0,
+                              pFrame->m_nTextAlign);
+            ApplyPanelText("Spell Check", -1);
         }
-        m_pText->ShowText(pDialog->Session().Text().toStdU16String(), pFrame->m_bNoWrap == 0,
-                          pFrame->m_nTextAlign);
-        ApplyPanelText("Spell Check", -1);
+        // The dialog closes by itself after the last unknown word.
+        if (result == QDialog::Accepted) {
+            m_window.Prompter().Info(CSpellChecker::kComplete, "Quillo");
+        }
     });
     pDialog->open();
 }

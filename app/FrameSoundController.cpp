@@ -7,10 +7,11 @@
 
 #include "app/DesktopLock.h"
 #include "app/EditorController.h"
-#include "app/MainWindow.h"
 #include "app/NarrationController.h"
+#include "app/PreviewEvents.h"
 #include "app/RecordingController.h"
 #include "app/SoundVolumeDialog.h"
+#include "app/WindowHost.h"
 #include "editor/SoundPanel.h"
 #include "editor/SyncLinksCommand.h"
 #include "project/file/ProjectFileSupport.h"
@@ -22,16 +23,17 @@
 
 namespace fs = std::filesystem;
 
-CFrameSoundController::CFrameSoundController(CMainWindow& window, ISoundDevices& devices,
+CFrameSoundController::CFrameSoundController(IWindowHost& window, ISoundDevices& devices,
                                              QObject* pParent)
     : QObject(pParent),
       m_window(window),
       m_frame(devices, &window.Prompter(), SSoundSearch{}),
       m_background(devices, &window.Prompter(), SSoundSearch{}),
       m_pLock(new CDesktopLock(this)) {
-    connect(&m_window, &CMainWindow::PreviewFrameShown, this,
+    connect(&m_window.PreviewEvents(), &CPreviewEvents::FrameShown, this,
             &CFrameSoundController::OnPreviewFrame);
-    connect(&m_window, &CMainWindow::PreviewStopped, this, &CFrameSoundController::StopAll);
+    connect(&m_window.PreviewEvents(), &CPreviewEvents::Stopped, this,
+            &CFrameSoundController::StopAll);
     connect(m_pLock, &CDesktopLock::LockChanged, this, &CFrameSoundController::OnLockChanged);
     m_timer.setInterval(200);
     connect(&m_timer, &QTimer::timeout, this, &CFrameSoundController::UpdatePlayText);

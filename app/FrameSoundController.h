@@ -18,7 +18,7 @@
 class CDesktopLock;
 class CFrameInfo;
 struct CFrameRecord;
-class CMainWindow;
+class IWindowHost;
 class IPrompter;
 class QAction;
 class QMenu;
@@ -35,7 +35,7 @@ inline constexpr const char* kUnableToOpenSoundText = "Unable to open sound file
 class CFrameSoundController : public QObject {
     Q_OBJECT
 public:
-    CFrameSoundController(CMainWindow& window, ISoundDevices& devices, QObject* pParent);
+    CFrameSoundController(IWindowHost& window, ISoundDevices& devices, QObject* pParent);
     ~CFrameSoundController() override;
 
     void BuildMenus(QMenu& soundMenu);
@@ -77,7 +77,7 @@ private:
     void EditSound(const QString& what, CFrameInfo& frame,
                    const std::function<void(CFrameRecord&)>& change);
 
-    CMainWindow& m_window;
+    IWindowHost& m_window;
     // The background player reads the frame player's blocks, so it is declared after it and
     // goes first.
     CSoundFilePlayer m_frame;

@@ -1,7 +1,5 @@
 #include "app/MainWindow.h"
 
-#include <unistd.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,29 +12,28 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "app/CaptureController.h"
 #include "app/CrashSave.h"
 #include "app/EditorController.h"
+#include "app/FrameDurationControls.h"
+#include "app/FrameMarks.h"
 #include "app/FramePreview.h"
 #include "app/NavigationController.h"
 #include "app/OutsideEditController.h"
 #include "app/ProjectOpsController.h"
 #include "app/PublishController.h"
 #include "app/RecordingController.h"
-#include "app/RecoveryDialog.h"
+#include "app/ScreenFit.h"
 #include "app/UploadController.h"
 #include "app/WindowPlacement.h"
 #include "editor/FrameScrollBar.h"
 #include "editor/PreviewSchedule.h"
-#include "platform/DiskSpace.h"
 #include "platform/LocalHttpServer.h"
 #include "platform/Prompter.h"
 #include "project/file/ProjectFile.h"
@@ -48,41 +45,6 @@
 #include "settings/SettingsFiles.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr const char* kFileError = "File Error";
-constexpr const char* kReadOnly =
-    "Quillo project file has read only permission.    \nProject cannot be opened for editing.    ";
-constexpr const char* kAskRecover =
-    "Unable to open Quillo project file.    \nWould you like to try recovering this file?    ";
-constexpr const char* kProjectFilter = "Quillo file (*.lumo)";
-
-bool EndsWithNoCase(const std::string& text, std::string_view end) {
-    if (text.size() < end.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < end.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) !=
-            end[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool StartsWithSignature(const std::string& path) {
-    char head[11] = {};
-    std::ifstream in(path, std::ios::binary);
-    in.read(head, sizeof head);
-    return in.gcount() == sizeof head && std::string_view(head, sizeof head) == "Quillomatic";
-}
-
-QString Hundredths(int32_t n) {
-    return QString::asprintf("%d.%02d s", n / 100, n % 100);
-}
-
-}  // namespace
 
 CMainWindow::CMainWindow(CSettingsFiles& settings, SCommandLine commandLine, IPrompter& prompter,
                          SMainWindowHooks hooks)
@@ -225,19 +187,12 @@ QWidget* CMainWindow::BuildProjectView() {
     pRow->addWidget(m_pPlayButton);
     m_pFrameLabel = new QLabel(pView);
     pRow->addWidget(m_pFrameLabel);
-    m_pDurationLabel = new QLabel(pView);
-    pRow->addWidget(m_pDurationLabel);
-    pRow->addStretch(1);
-    pRow->addWidget(new QLabel("Frame duration (1/100 s):", pView));
-    m_pDurationEdit = new QSpinBox(pView);
-    m_pDurationEdit->setObjectName("frameDuration");
-    m_pDurationEdit->setRange(0, kMaxFrameDuration);
-    connect(m_pDurationEdit, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!m_bUpdating) {
-            SetShownDuration(value);
-        }
-    });
-    pRow->addWidget(m_pDurationEdit);
+    m_pFrameMarks = new CFrameMarks(pView);
+    pRow->addWidget(m_pFrameMarks);
+    m_pDurations = new CFrameDurationControls(this);
+    m_pDurations->Build(*pRow, pView);
+    connect(m_pDurations, &CFrameDurationControls::DurationChosen, this,
+            &CMainWindow::SetShownDuration);
     pLayout->addLayout(pRow);
     return pView;
 }
@@ -273,6 +228,7 @@ void CMainWindow::StartUp() {
                                       clipped->y + clipped->height};
         }
     }
+    KeepFramedOnScreen(*this);
     m_pCapture->Restore();
     FillRecentFiles();
     m_pRecording->Listen();
@@ -284,130 +240,6 @@ void CMainWindow::StartUp() {
         RunCommandLine();
         OfferLeftovers();
     });
-}
-
-void CMainWindow::RunCommandLine() {
-    if (m_commandLine.projectFile) {
-        OpenProject(*m_commandLine.projectFile);
-    }
-    if (m_commandLine.recordFile) {
-        m_pRecording->StartRecording();
-    }
-}
-
-void CMainWindow::OfferLeftovers() {
-    OfferLeftoverRecovery(
-        m_settings.m_settings.m_strTempDirectory,
-        [this](const std::string& name) {
-            return m_hooks.askLeftover ? m_hooks.askLeftover(name) : AskLeftoverChoice(this, name);
-        },
-        [this](const std::string& path) { return RecoverFile(path, true); });
-}
-
-bool CMainWindow::RecoverFile(const std::string& path, bool bRawCapture) {
-    CRecovery recovery(m_prompter, m_settings.m_settings.m_strTempDirectory);
-    SRecoveryRequest request;
-    request.fileName = path;
-    request.bRawCapture = bRawCapture;
-    request.bZlibOption = m_settings.m_state.m_bExtraCompression != 0;
-    request.askOptions = [this](SRecoveryOptions& options) {
-        return m_hooks.askRecoveryOptions ? m_hooks.askRecoveryOptions(options)
-                                          : AskRecoveryOptions(this, options);
-    };
-    request.saveHooks.freeSpace = FreeDiskSpace;
-    request.saveHooks.addRecentFile = [this](const std::string& name) { AddRecent(name); };
-    const SRecoveryReport report = recovery.Recover(request);
-    if (report.result != ERecoverResult::Saved) {
-        return false;
-    }
-    if (!bRawCapture) {
-        // The damaged project's instance is replaced by one that opens the recovered project.
-        RestartWith({report.savedFile});
-    } else if (!m_bHasProject) {
-        OpenProject(report.savedFile);
-    }
-    return true;
-}
-
-void CMainWindow::RecoverChosen() {
-    auto name = m_prompter.AskOpenName({"Recover Quillo movie...",
-                                        m_settings.m_state.m_strLastProjectFolder,
-                                        "Quillo files (*.lumo *.tmp);;All files (*)"});
-    if (name) {
-        RecoverFile(*name, EndsWithNoCase(*name, ".tmp") || StartsWithSignature(*name));
-    }
-}
-
-void CMainWindow::ChooseAndOpen() {
-    auto name =
-        m_prompter.AskOpenName({"Open", m_settings.m_state.m_strLastProjectFolder, kProjectFilter});
-    if (!name) {
-        return;
-    }
-    if (EndsWithNoCase(*name, "tmp")) {
-        RecoverFile(*name, true);
-    } else if (!EndsWithNoCase(*name, "lumo")) {
-        m_pProjectOps->ImportVideoFile(*name);
-    } else {
-        OpenProject(*name);
-    }
-}
-
-bool CMainWindow::OpenProject(const std::string& fileName) {
-    if (m_bHasProject) {
-        // The fresh instance gets only a file it can read.
-        if (::access(fileName.c_str(), R_OK) != 0) {
-            m_prompter.Error("Unable to open Quillo    ", kFileError);
-        } else {
-            RestartWith({fileName});
-        }
-        return false;
-    }
-    std::string name = fileName;
-    while (true) {
-        SProjectFileHooks hooks = m_settings.ProjectFileHooks();
-        hooks.freeSpace = FreeDiskSpace;
-        hooks.addRecentFile = [this](const std::string& n) { AddRecent(n); };
-        hooks.askRecordingSize = [this](int32_t& width, int32_t& height) {
-            AskRecordingSize(this, width, height);
-        };
-        auto pFile = std::make_unique<CProjectFile>(*m_pProject, m_prompter, hooks);
-        if (pFile->Open(name)) {
-            m_pFile = std::move(pFile);
-            AddRecent(m_pProject->m_pszFileName);
-            m_settings.m_state.m_strLastProjectFolder = ProjectFolder();
-            ShowProject();
-            return true;
-        }
-        const EOpenFailure failure = pFile->OpenFailure();
-        if (failure == EOpenFailure::LaterVersion) {
-            return false;
-        }
-        if (!fs::exists(name)) {
-            // Nothing to recover from a file that is not there.
-            m_prompter.Error("Unable to open Quillo    ", kFileError);
-            return false;
-        }
-        if (::access(name.c_str(), W_OK) != 0) {
-            m_prompter.Error(kReadOnly, kFileError);
-            return false;
-        }
-        const EMsgAnswer answer = m_prompter.Message(
-            {kAskRecover, kFileError, EMsgIcon::Error, EMsgButtons::YesNoCancel, EMsgAnswer::Yes});
-        if (answer == EMsgAnswer::Yes) {
-            RecoverFile(name, false);
-            return false;
-        }
-        if (answer != EMsgAnswer::No) {
-            return false;
-        }
-        auto chosen = m_prompter.AskOpenName(
-            {"Open", m_settings.m_state.m_strLastProjectFolder, kProjectFilter});
-        if (!chosen) {
-            return false;
-        }
-        name = *chosen;
-    }
 }
 
 void CMainWindow::ShowProject() {
@@ -544,10 +376,8 @@ void CMainWindow::UpdateFrameInfo() {
     m_bUpdating = true;
     m_pFrameBar->setValue(static_cast<int>(ShownFrame()));
     m_pFrameLabel->setText(FrameText());
-    m_pDurationLabel->setText(DurationText());
-    if (const CFrameInfo* pFrame = m_pCompositor->CurrentFrame()) {
-        m_pDurationEdit->setValue(pFrame->m_nDuration);
-    }
+    m_pDurations->Show(*m_pProject, m_pCompositor->CurrentFrame());
+    m_pFrameMarks->Show(m_pCompositor->CurrentFrame());
     m_bUpdating = false;
 }
 
@@ -559,11 +389,8 @@ QString CMainWindow::FrameText() const {
 }
 
 QString CMainWindow::DurationText() const {
-    const CFrameInfo* pFrame = m_pCompositor ? m_pCompositor->CurrentFrame() : nullptr;
-    if (pFrame == nullptr) {
-        return {};
-    }
-    return "Duration " + Hundredths(m_pProject->EffectiveDuration(*pFrame));
+    return CFrameDurationControls::DurationText(
+        *m_pProject, m_pCompositor ? m_pCompositor->CurrentFrame() : nullptr);
 }
 
 void CMainWindow::SetShownDuration(int32_t nHundredths) {
@@ -600,7 +427,7 @@ void CMainWindow::PlayFrame(uint32_t nIndex) {
     m_bPlayStep = false;
     m_pEditor->PreviewShows(*m_pCompositor->CurrentFrame());
     m_playTimer.start(m_pProject->EffectiveDuration(*m_pCompositor->CurrentFrame()) * 10);
-    emit PreviewFrameShown(*m_pCompositor->CurrentFrame());
+    emit m_previewEvents.FrameShown(*m_pCompositor->CurrentFrame());
 }
 
 void CMainWindow::StopPlaying() {
@@ -613,7 +440,7 @@ void CMainWindow::StopPlaying() {
     m_pEditor->PreviewStopped();
     // The selection's handles come back.
     RedrawOverlays();
-    emit PreviewStopped();
+    emit m_previewEvents.Stopped();
 }
 
 void CMainWindow::OnPlayTick() {
@@ -626,53 +453,6 @@ void CMainWindow::OnPlayTick() {
         return;
     }
     PlayFrame(*nNext);
-}
-
-void CMainWindow::AddRecent(const std::string& path) {
-    m_recent.Add(path);
-    FillRecentFiles();
-}
-
-void CMainWindow::FillRecentFiles() {
-    for (QAction* pAction : m_recentActions) {
-        m_pFileMenu->removeAction(pAction);
-        pAction->deleteLater();
-    }
-    m_recentActions.clear();
-    const std::string current = m_bHasProject ? m_pProject->m_pszFileName : std::string();
-    QAction* pBefore = nullptr;
-    const auto actions = m_pFileMenu->actions();
-    for (qsizetype i = 0; i + 1 < actions.size(); ++i) {
-        if (actions[i] == m_pRecentSeparator) {
-            pBefore = actions[i + 1];
-        }
-    }
-    for (const SRecentMenuEntry& entry : m_recent.MenuEntries(current)) {
-        auto* pAction = new QAction(QString::fromStdString(entry.label), m_pFileMenu);
-        pAction->setObjectName(QString("File%1").arg(entry.nCommand + 1));
-        const std::string path = entry.path;
-        connect(pAction, &QAction::triggered, this, [this, path] { OpenRecent(path); });
-        m_pFileMenu->insertAction(pBefore, pAction);
-        m_recentActions.push_back(pAction);
-    }
-}
-
-void CMainWindow::OpenRecent(const std::string& path) {
-    if (::access(path.c_str(), R_OK) != 0) {
-        m_prompter.Error("Unable to open Quillo    ", kFileError);
-        return;
-    }
-    m_recent.Add(path);
-    m_settings.m_state.m_strLastProjectFolder = fs::path(path).parent_path().string() + "/";
-    if (m_bHasProject) {
-        RestartWith({path});
-        return;
-    }
-    hide();
-    QTimer::singleShot(0, this, [this, path] {
-        OpenProject(path);
-        show();
-    });
 }
 
 void CMainWindow::RestartWith(std::vector<std::string> args) {
@@ -776,4 +556,8 @@ void CMainWindow::closeEvent(QCloseEvent* pEvent) {
         m_restart = std::vector<std::string>{};
     }
     pEvent->accept();
+}
+
+void CMainWindow::FocusRecordButton() {
+    m_pRecordButton->setFocus();
 }

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/PreviewEvents.h"
 #include "app/RecentFiles.h"
+#include "app/WindowHost.h"
 #include "project/file/Recovery.h"
 #include "recording/CaptureArea.h"
 #include "recording/RecorderWindow.h"
@@ -31,6 +33,8 @@ class CLocalHttpServer;
 class CDemoProject;
 class CFrameInfo;
 class CFrameCompositor;
+class CFrameDurationControls;
+class CFrameMarks;
 class CFramePreview;
 class CProjectFile;
 class CProjectOpsController;
@@ -43,17 +47,9 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollBar;
-class QSpinBox;
 class QStackedWidget;
 
-// The dialogs that tests answer without a person; empty members show the real dialogs.
-struct SMainWindowHooks {
-    std::function<bool(SRecoveryOptions&)> askRecoveryOptions;
-    std::function<ELeftoverChoice(const std::string& name)> askLeftover;
-    std::function<EStopAnswer()> askStop;
-};
-
-class CMainWindow : public QMainWindow {
+class CMainWindow : public QMainWindow, public IWindowHost {
     Q_OBJECT
 public:
     CMainWindow(CSettingsFiles& settings, SCommandLine commandLine, IPrompter& prompter,
@@ -66,9 +62,9 @@ public:
 
     // Opens a project by name (command line, recent files, open dialog). A second project is
     // opened by a fresh instance of the program.
-    bool OpenProject(const std::string& fileName);
-    bool HasProject() const { return m_bHasProject; }
-    CDemoProject& Project() { return *m_pProject; }
+    bool OpenProject(const std::string& fileName) override;
+    bool HasProject() const override { return m_bHasProject; }
+    CDemoProject& Project() override { return *m_pProject; }
     CFramePreview* Preview() const { return m_pPreview; }
     QMenu* FileMenu() const { return m_pFileMenu; }
     QScrollBar* FrameBar() const;
@@ -80,18 +76,19 @@ public:
     void SetCaptureMode(int nMode);
     QString DurationText() const;
 
-    void ShowFrame(uint32_t nIndex);
+    void ShowFrame(uint32_t nIndex) override;
     // The preview draws the cursor's halo and shadow as the project's mouse settings say.
-    void UpdateCursorLook();
+    void UpdateCursorLook() override;
     // Draws the shown frame's overlays again over its composed picture, which is kept: a drag
     // or a display choice changes only the overlays.
-    void RedrawOverlays();
-    uint32_t ShownFrame() const;
+    void RedrawOverlays() override;
+    uint32_t ShownFrame() const override;
     // "Pre&view": plays the frames from the shown one at their durations, with the cursor as
     // recorded; showing a frame any other way stops it.
-    void Play();
-    void StopPlaying();
-    bool Playing() const { return m_bPlaying; }
+    void Play() override;
+    CPreviewEvents& PreviewEvents() override { return m_previewEvents; }
+    void StopPlaying() override;
+    bool Playing() const override { return m_bPlaying; }
 
     // Gives the shown frame a duration in 1/100 s: the one edit of this window so far.
     void SetShownDuration(int32_t nHundredths);
@@ -109,54 +106,54 @@ public:
     const std::optional<std::vector<std::string>>& RestartRequest() const { return m_restart; }
     // A recording ended without being saved: the program's exit status says so.
     bool RecordingUnsaved() const { return m_bRecordingUnsaved; }
-    void MarkRecordingUnsaved() { m_bRecordingUnsaved = true; }
+    void MarkRecordingUnsaved() override { m_bRecordingUnsaved = true; }
     const std::string& AutosaveName() const { return m_autosaveName; }
-    CRecordingController& Recording() { return *m_pRecording; }
+    CRecordingController& Recording() override { return *m_pRecording; }
 
     // What the controllers share with the window.
-    CSettingsFiles& Settings() { return m_settings; }
-    IPrompter& Prompter() { return m_prompter; }
-    const SCommandLine& CommandLine() const { return m_commandLine; }
-    const SMainWindowHooks& Hooks() const { return m_hooks; }
+    QMainWindow& Widget() override { return *this; }
+    void FocusRecordButton() override;
+    CCaptureController& Capture() override { return *m_pCapture; }
+    CSettingsFiles& Settings() override { return m_settings; }
+    IPrompter& Prompter() override { return m_prompter; }
+    const SCommandLine& CommandLine() const override { return m_commandLine; }
+    const SMainWindowHooks& Hooks() const override { return m_hooks; }
     QPushButton* RecordButton() const { return m_pRecordButton; }
     // The open project's file; only while HasProject().
-    CProjectFile& File() { return *m_pFile; }
-    CFrameCompositor* Compositor() const { return m_pCompositor.get(); }
+    CProjectFile& File() override { return *m_pFile; }
+    CFrameCompositor* Compositor() const override { return m_pCompositor.get(); }
     // The shown frame of the open project, if any.
-    CFrameInfo* ShownFrameRecord() const;
-    void MarkModified() { SetModified(true); }
+    CFrameInfo* ShownFrameRecord() const override;
+    void MarkModified() override { SetModified(true); }
     // The open project was saved under another name and is now that file.
-    void SavedAs();
-    CEditorController& Editor() { return *m_pEditor; }
+    void SavedAs() override;
+    CEditorController& Editor() override { return *m_pEditor; }
     CNavigationController& Navigation() { return *m_pNavigation; }
-    COutsideEditController& OutsideEdit() { return *m_pOutsideEdit; }
-    CPublishController& Publish() { return *m_pPublish; }
+    COutsideEditController& OutsideEdit() override { return *m_pOutsideEdit; }
+    CPublishController& Publish() override { return *m_pPublish; }
     // The frame list changed under the compositor: it takes it in again and the project's
     // current frame is shown.
-    void ReloadFrames();
-    void AddRecent(const std::string& path);
+    void ReloadFrames() override;
+    void AddRecent(const std::string& path) override;
     // Closes the window and asks for a fresh instance with `args` once it has closed.
-    void RestartWith(std::vector<std::string> args);
-    bool SaveSettings();
+    void RestartWith(std::vector<std::string> args) override;
+    bool SaveSettings() override;
     // A problem the user should know about that does not stop the program (a recording key
     // held by another program, MP3 encoding not available): shown above the window's contents
     // for as long as the program runs.
-    void AddNotice(const std::string& text);
+    void AddNotice(const std::string& text) override;
     QString Notices() const;
     // "&Show Demo" (MainWindowShowDemo.cpp): serves the project's published page on 127.0.0.1
     // and opens it in the default browser.
-    void ShowDemo();
-
-signals:
-    // The preview has shown a frame; the first one of a preview right after it started.
-    void PreviewFrameShown(const CFrameInfo& frame);
-    void PreviewStopped();
+    void ShowDemo() override;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
+    static constexpr const char* kProjectFilter = "Quillo file (*.lumo)";
+
     void BuildMenus();
     QWidget* BuildCapturePanel();
     QWidget* BuildProjectView();
@@ -221,8 +218,9 @@ private:
     QImage m_framePicture;  // the shown frame as composed, without its overlays
     CFrameScrollBar* m_pFrameBar = nullptr;
     QLabel* m_pFrameLabel = nullptr;
-    QLabel* m_pDurationLabel = nullptr;
-    QSpinBox* m_pDurationEdit = nullptr;
+    CFrameDurationControls* m_pDurations = nullptr;
+    CFrameMarks* m_pFrameMarks = nullptr;
     QPushButton* m_pPlayButton = nullptr;
     QTimer m_playTimer;
+    CPreviewEvents m_previewEvents;
 };

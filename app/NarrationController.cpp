@@ -1,16 +1,18 @@
 #include "app/NarrationController.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <filesystem>
 
 #include "app/EditorController.h"
-#include "app/MainWindow.h"
+#include "app/PreviewEvents.h"
 #include "app/SoundAnalysisProgress.h"
 #include "app/SoundLevelMeter.h"
 #include "app/SoundRecordingDialog.h"
+#include "app/WindowHost.h"
 #include "editor/SoundPanel.h"
 #include "editor/SyncLinksCommand.h"
 #include "project/file/ProjectFileSupport.h"
@@ -29,10 +31,10 @@ SNarrationSettings WithRecordFormat(SNarrationSettings s, const CAppSettings& ap
     return s;
 }
 
-CNarrationController::CNarrationController(CMainWindow& window, CNarrationRecorder& recorder,
+CNarrationController::CNarrationController(IWindowHost& window, CNarrationRecorder& recorder,
                                            ISoundDevices& devices, QObject* pParent)
     : QObject(pParent), m_window(window), m_recorder(recorder), m_devices(devices) {
-    connect(&m_window, &CMainWindow::PreviewFrameShown, this,
+    connect(&m_window.PreviewEvents(), &CPreviewEvents::FrameShown, this,
             &CNarrationController::OnPreviewFrame);
 }
 
@@ -50,7 +52,7 @@ void CNarrationController::BuildMenus(QMenuBar& menuBar) {
 }
 
 void CNarrationController::EditSettings() {
-    CSoundRecordingDialog dialog(&m_window, m_recorder, m_devices);
+    CSoundRecordingDialog dialog(&m_window.Widget(), m_recorder, m_devices);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
@@ -103,7 +105,7 @@ void CNarrationController::StartFrameRecording() {
         return;
     }
     // Nothing else is edited while the frame's sound is recorded.
-    for (QAction* pAction : m_window.menuBar()->actions()) {
+    for (QAction* pAction : m_window.Widget().menuBar()->actions()) {
         if (pAction->menu() != m_pRecordAction->parent()) {
             pAction->setEnabled(false);
         }
@@ -142,7 +144,7 @@ void CNarrationController::StopFrameRecording() {
     m_recorder.Finish();
     ShowMeter(false);
     m_pRecordAction->setText("Record Soun&d");
-    for (QAction* pAction : m_window.menuBar()->actions()) {
+    for (QAction* pAction : m_window.Widget().menuBar()->actions()) {
         pAction->setEnabled(true);
     }
     SetSoundCommandsEnabled(true);
@@ -164,7 +166,7 @@ void CNarrationController::StopFrameRecording() {
         return;
     }
     std::string why;
-    CSoundAnalysisProgress progress(&m_window);
+    CSoundAnalysisProgress progress(&m_window.Widget());
     const auto profile = m_recorder.Store(*target, progress.Callback(), why);
     if (!profile) {
         m_window.Prompter().Warning("The sound could not be stored: " + why, "Quillo Warning");
@@ -204,10 +206,10 @@ void CNarrationController::SetSoundCommandsEnabled(bool bEnabled) {
 
 void CNarrationController::ShowMeter(bool bShow) {
     if (bShow && m_pMeter == nullptr) {
-        m_pMeter = new CSoundLevelMeter([this] { return m_recorder.Level(); }, &m_window);
-        m_window.statusBar()->addPermanentWidget(m_pMeter);
+        m_pMeter = new CSoundLevelMeter([this] { return m_recorder.Level(); }, &m_window.Widget());
+        m_window.Widget().statusBar()->addPermanentWidget(m_pMeter);
     } else if (!bShow && m_pMeter != nullptr) {
-        m_window.statusBar()->removeWidget(m_pMeter);
+        m_window.Widget().statusBar()->removeWidget(m_pMeter);
         m_pMeter->deleteLater();
         m_pMeter = nullptr;
     }

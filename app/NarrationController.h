@@ -13,7 +13,7 @@
 #include "sound/NarrationRecorder.h"
 
 class CAppSettings;
-class CMainWindow;
+class IWindowHost;
 class CFrameInfo;
 class CSoundLevelMeter;
 class QAction;
@@ -28,7 +28,7 @@ inline constexpr const char* kReplaceSoundText = "Unable to replace selected sou
 class CNarrationController : public QObject {
     Q_OBJECT
 public:
-    CNarrationController(CMainWindow& window, CNarrationRecorder& recorder, ISoundDevices& devices,
+    CNarrationController(IWindowHost& window, CNarrationRecorder& recorder, ISoundDevices& devices,
                          QObject* pParent);
 
     void BuildMenus(QMenuBar& menuBar);
@@ -49,7 +49,7 @@ private:
     void SetSoundCommandsEnabled(bool bEnabled);
     void OnPreviewFrame();
 
-    CMainWindow& m_window;
+    IWindowHost& m_window;
     CNarrationRecorder& m_recorder;
     ISoundDevices& m_devices;
     QMenu* m_pMenu = nullptr;

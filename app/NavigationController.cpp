@@ -2,20 +2,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
 #include <optional>
 
 #include "app/EditorController.h"
-#include "app/MainWindow.h"
 #include "app/PublishController.h"
 #include "app/RecordingController.h"
+#include "app/WindowHost.h"
 #include "editor/FrameScrollBar.h"
 #include "project/model/DemoProject.h"
 #include "project/model/FrameInfo.h"
 
-CNavigationController::CNavigationController(CMainWindow& window) : m_window(window) {}
+CNavigationController::CNavigationController(IWindowHost& window) : m_window(window) {}
 
 CNavigationController::~CNavigationController() = default;
 
@@ -156,7 +157,7 @@ void CNavigationController::ShowScrollBarMenu(const QPoint& globalPos) {
         return;
     }
     delete m_pScrollMenu;
-    m_pScrollMenu = new QMenu(&m_window);
+    m_pScrollMenu = new QMenu(&m_window.Widget());
     m_pScrollMenu->setObjectName("scrollBarMenu");
     m_pScrollMenu->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_pScrollMenu, &QObject::destroyed, this, [this] { m_pScrollMenu = nullptr; });

@@ -14,7 +14,7 @@
 
 struct CFrameRecord;
 class CFrameScrollBar;
-class CMainWindow;
+class IWindowHost;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -23,7 +23,7 @@ class QPoint;
 class CNavigationController : public QObject {
     Q_OBJECT
 public:
-    explicit CNavigationController(CMainWindow& window);
+    explicit CNavigationController(IWindowHost& window);
     ~CNavigationController() override;
 
     void BuildMenus(QMenuBar& menuBar);
@@ -54,7 +54,7 @@ private:
     // Shows the frame with the 1-based number `nFrame`, never past the last frame.
     void GoToNumber(int32_t nFrame);
 
-    CMainWindow& m_window;
+    IWindowHost& m_window;
     QMenu* m_pAddBookmarks = nullptr;
     QMenu* m_pGoBookmarks = nullptr;
     std::array<QAction*, CFrameNavigator::kBookmarkCount> m_addActions{};

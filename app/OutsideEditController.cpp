@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -13,8 +14,8 @@
 #include <filesystem>
 
 #include "app/EditorController.h"
-#include "app/MainWindow.h"
 #include "app/RecordingController.h"
+#include "app/WindowHost.h"
 #include "editor/outside/ExternalEditSlots.h"
 #include "editor/outside/ImagePrograms.h"
 #include "platform/Prompter.h"
@@ -30,7 +31,7 @@ constexpr const char* kError = "Quillo Error";
 
 }  // namespace
 
-COutsideEditController::COutsideEditController(CMainWindow& window) : m_window(window) {
+COutsideEditController::COutsideEditController(IWindowHost& window) : m_window(window) {
     m_pollTimer.setSingleShot(true);
     m_pollTimer.setInterval(CExternalEditSlots::kPollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
@@ -116,7 +117,7 @@ std::optional<SImageProgram> COutsideEditController::ChooseProgram(
         names << program.name;
     }
     bool bChosen = false;
-    const QString name = QInputDialog::getItem(&m_window, "Edit With",
+    const QString name = QInputDialog::getItem(&m_window.Widget(), "Edit With",
                                                "Open the picture with:", names, 0, false, &bChosen);
     const qsizetype nIndex = names.indexOf(name);
     if (!bChosen || nIndex < 0) {

@@ -15,14 +15,14 @@
 
 class CExternalEditSlots;
 class CFrameInfo;
-class CMainWindow;
+class IWindowHost;
 class QMenuBar;
 struct SImageProgram;
 
 class COutsideEditController : public QObject {
     Q_OBJECT
 public:
-    explicit COutsideEditController(CMainWindow& window);
+    explicit COutsideEditController(IWindowHost& window);
     // The slot files go with the editor.
     ~COutsideEditController() override;
 
@@ -49,7 +49,7 @@ private:
     // Picks one of the installed programs; nothing when the user cancels.
     std::optional<SImageProgram> ChooseProgram(const std::vector<SImageProgram>& programs);
 
-    CMainWindow& m_window;
+    IWindowHost& m_window;
     std::unique_ptr<CExternalEditSlots> m_pSlots;
     QTimer m_pollTimer;
 };

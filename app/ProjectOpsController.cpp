@@ -2,6 +2,7 @@
 // commands disable the window while they run and show their progress through the prompter.
 #include "app/ProjectOpsController.h"
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -9,7 +10,7 @@
 #include "app/ApplyToFollowingDialog.h"
 #include "app/CombineDialog.h"
 #include "app/EditorController.h"
-#include "app/MainWindow.h"
+#include "app/WindowHost.h"
 #include "platform/Prompter.h"
 #include "project/file/ProjectFile.h"
 #include "project/model/DemoProject.h"
@@ -39,7 +40,7 @@ private:
 };
 
 // The compositor holds the layers of following pictures; an edit marks the project modified.
-SFrameEditHooks EditHooks(CMainWindow& window) {
+SFrameEditHooks EditHooks(IWindowHost& window) {
     SFrameEditHooks hooks;
     hooks.pCompositor = window.Compositor();
     hooks.markModified = [&window] { window.MarkModified(); };
@@ -51,7 +52,7 @@ SFrameEditHooks EditHooks(CMainWindow& window) {
 
 }  // namespace
 
-CProjectOpsController::CProjectOpsController(CMainWindow& window) : m_window(window) {}
+CProjectOpsController::CProjectOpsController(IWindowHost& window) : m_window(window) {}
 
 void CProjectOpsController::BuildMenus(QMenuBar& menuBar, QMenu& fileMenu, QAction* pBefore) {
     QAction* pCombine = new QAction("Com&bine Quillo movies...", &fileMenu);
@@ -117,7 +118,7 @@ void CProjectOpsController::ApplyEditToFollowing() {
     const bool bApplied = RunApplyToFollowingDialog(
         m_window.Project(),
         [this, nFrames](const SApplyToFollowing& initial) -> std::optional<SApplyToFollowing> {
-            CApplyToFollowingDialog dialog(initial, nFrames, &m_window);
+            CApplyToFollowingDialog dialog(initial, nFrames, &m_window.Widget());
             if (dialog.exec() != QDialog::Accepted) {
                 return std::nullopt;
             }
@@ -195,18 +196,18 @@ void CProjectOpsController::RemoveDeleted() {
     if (!m_window.HasProject()) {
         return;
     }
-    CBusyWindow busy(m_window);
+    CBusyWindow busy(m_window.Widget());
     RemoveDeletedFrames(m_window.Project(), m_window.File().StreamSources(), m_window.Prompter(),
                         NewProjectOptions());
     m_window.ShowFrame(m_window.ShownFrame());
 }
 
 void CProjectOpsController::CombineMovies() {
-    CCombineDialog dialog(m_window.Prompter(), &m_window);
+    CCombineDialog dialog(m_window.Prompter(), &m_window.Widget());
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    CBusyWindow busy(m_window);
+    CBusyWindow busy(m_window.Widget());
     CombineProjects(dialog.Files(), dialog.EditingOnly(), m_window.Prompter(), NewProjectOptions());
 }
 
@@ -216,10 +217,10 @@ void CProjectOpsController::ImportVideoFile(const std::string& fileName) {
         m_window.OpenProject(fileName);
         return;
     }
-    m_window.hide();
+    m_window.Widget().hide();
     const EVideoImport result =
         ImportVideo(fileName, grabber, m_window.Prompter(), NewProjectOptions());
-    m_window.show();
+    m_window.Widget().show();
     if (result == EVideoImport::Saved) {
         m_window.RestartWith({});
     }

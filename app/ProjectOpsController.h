@@ -9,7 +9,7 @@
 #include "project/ops/NewProject.h"
 
 class CFrameInfo;
-class CMainWindow;
+class IWindowHost;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -17,7 +17,7 @@ class QMenuBar;
 class CProjectOpsController : public QObject {
     Q_OBJECT
 public:
-    explicit CProjectOpsController(CMainWindow& window);
+    explicit CProjectOpsController(IWindowHost& window);
 
     // Adds "Combine" to the File menu before `pBefore` and the "F&rame" menu to the menu bar.
     void BuildMenus(QMenuBar& menuBar, QMenu& fileMenu, QAction* pBefore);
@@ -36,7 +36,7 @@ private:
     void SaveShownEffect();
     void LoadShownEffect();
 
-    CMainWindow& m_window;
+    IWindowHost& m_window;
     std::string m_effectFolder;
     QMenu* m_pDeletedMenu = nullptr;  // where the last effect file was saved or loaded
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -9,10 +10,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/MainWindow.h"
 #include "app/PublishOptionsDialog.h"
 #include "app/PublishProgress.h"
 #include "app/PublishResultWindow.h"
+#include "app/WindowHost.h"
 #include "platform/Prompter.h"
 #include "project/file/ProjectFile.h"
 #include "project/model/DemoProject.h"
@@ -40,15 +41,16 @@ QAction* AddEntry(QMenu& menu, QAction* pBefore, const char* text, const char* k
 
 }  // namespace
 
-CPublishController::CPublishController(CMainWindow& window)
+CPublishController::CPublishController(IWindowHost& window)
     : m_window(window),
-      m_pProgress(std::make_unique<CPublishProgress>(window, window.Prompter())) {}
+      m_pProgress(std::make_unique<CPublishProgress>(window.Widget(), window.Prompter())) {}
 
 CPublishController::~CPublishController() {
     StopForExit();
 }
 
 void CPublishController::BuildMenus(QMenu& fileMenu, QAction* pBefore) {
+    m_pFileMenu = &fileMenu;
     QAction* pOptions = AddEntry(fileMenu, pBefore, "Create &Options...", "Alt+O", "createOptions");
     connect(pOptions, &QAction::triggered, this, &CPublishController::CreateWithOptions);
     m_pCreate = AddEntry(fileMenu, pBefore, kCreateText, "Ctrl+D", "createDemo");
@@ -183,7 +185,7 @@ void CPublishController::ShowOptions(bool publish) {
         std::filesystem::path(m_window.Project().m_pszFileName).stem().string();
     m_pDialog = new CPublishOptionsDialog(
         *m_pOptions, m_window.Prompter(),
-        m_window.Settings().Folder().File(CControlSchemeList::kFileName), name, &m_window);
+        m_window.Settings().Folder().File(CControlSchemeList::kFileName), name, &m_window.Widget());
     m_pDialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_pDialog, &QDialog::finished, this, [this, publish](int result) {
         if (result != QDialog::Accepted) {
@@ -231,7 +233,8 @@ void CPublishController::OnFinished() {
         return;
     }
     EndRun();
-    m_window.setWindowTitle(TitleWithSize(m_window.windowTitle(), m_results.nSizeKB));
+    m_window.Widget().setWindowTitle(
+        TitleWithSize(m_window.Widget().windowTitle(), m_results.nSizeKB));
     if (!m_results.bCancelled) {
         ShowResult();
     } else if (!m_results.strError.empty()) {
@@ -242,9 +245,10 @@ void CPublishController::OnFinished() {
 
 void CPublishController::ShowResult() {
     const std::string outBase = OutputBase();
-    auto* pResult = new CPublishResultWindow(m_results, outBase, &m_window);
+    auto* pResult = new CPublishResultWindow(m_results, outBase, &m_window.Widget());
     pResult->setAttribute(Qt::WA_DeleteOnClose);
-    connect(pResult, &CPublishResultWindow::ShowDemoRequested, &m_window, &CMainWindow::ShowDemo);
+    connect(pResult, &CPublishResultWindow::ShowDemoRequested, &m_window.Widget(),
+            [this] { m_window.ShowDemo(); });
     connect(pResult, &CPublishResultWindow::OpenFolderRequested, this, [this, outBase] {
         const QString folder = QString::fromStdString(
             std::filesystem::absolute(std::filesystem::path(outBase)).parent_path().string());
@@ -268,16 +272,16 @@ void CPublishController::SetEditing(bool enabled) {
     } else {
         // Every command but the menu that holds the create entries waits for the publish; the
         // entries themselves stop it or say that it runs.
-        for (QAction* pAction : m_window.findChildren<QAction*>()) {
+        for (QAction* pAction : m_window.Widget().findChildren<QAction*>()) {
             const bool entry =
                 std::find(m_entries.begin(), m_entries.end(), pAction) != m_entries.end();
-            if (!entry && pAction->menu() != m_window.FileMenu() && pAction->isEnabled()) {
+            if (!entry && pAction->menu() != m_pFileMenu && pAction->isEnabled()) {
                 pAction->setEnabled(false);
                 m_disabled.emplace_back(pAction);
             }
         }
     }
-    if (QWidget* pCentral = m_window.centralWidget()) {
+    if (QWidget* pCentral = m_window.Widget().centralWidget()) {
         pCentral->setEnabled(enabled);
     }
     m_pCreate->setText(enabled ? kCreateText : kStopText);

@@ -14,7 +14,7 @@
 #include "publish/PublishResults.h"
 
 class CFrameCompositor;
-class CMainWindow;
+class IWindowHost;
 class CMoviePublisher;
 class CPublishOptionsDialog;
 class CPublishProgress;
@@ -26,7 +26,7 @@ struct SPublishOptions;
 class CPublishController : public QObject {
     Q_OBJECT
 public:
-    explicit CPublishController(CMainWindow& window);
+    explicit CPublishController(IWindowHost& window);
     ~CPublishController() override;
 
     // Adds the entries to `fileMenu` before `pBefore`.
@@ -73,7 +73,7 @@ private:
     void SetEditing(bool enabled);
     void UpdateCreateEntry();
 
-    CMainWindow& m_window;
+    IWindowHost& m_window;
     std::unique_ptr<CPublishProgress> m_pProgress;
     std::unique_ptr<CFrameCompositor> m_pCompositor;
     std::unique_ptr<CMoviePublisher> m_pPublisher;
@@ -83,5 +83,7 @@ private:
     std::unique_ptr<SPublishOptions> m_pOptions;  // what the open dialog edits
     QAction* m_pCreate = nullptr;
     std::vector<QAction*> m_entries;
+    // The menu that holds the entries stays usable while a publish runs.
+    QMenu* m_pFileMenu = nullptr;
     std::vector<QPointer<QAction>> m_disabled;
 };

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -15,15 +16,16 @@
 #include <string>
 #include <system_error>
 
+#include "app/CaptureController.h"
 #include "app/CaptureFrameWnd.h"
 #include "app/FrameSoundController.h"
-#include "app/MainWindow.h"
 #include "app/NarrationController.h"
 #include "app/OutsideEditController.h"
 #include "app/RecordingDialogs.h"
 #include "app/RecordingOptionsDialog.h"
 #include "app/SoundAnalysisProgress.h"
 #include "app/SoundMonitor.h"
+#include "app/WindowHost.h"
 #include "platform/Prompter.h"
 #include "project/file/ProjectFile.h"
 #include "project/model/FrameTiming.h"
@@ -46,8 +48,8 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-CRecordingController::CRecordingController(CMainWindow& window)
-    : QObject(&window),
+CRecordingController::CRecordingController(IWindowHost& window)
+    : QObject(&window.Widget()),
       m_window(window),
       m_screen(m_display),
       m_cursor(m_display),
@@ -102,7 +104,7 @@ void CRecordingController::Listen() {
                     // The chapter key is grabbed for the whole screen; without a recording it is
                     // the editor's "Copy" while the window shows a project and has the focus.
                     if (key == EHotKey::Chapter && !m_recorder.Running() && m_window.HasProject() &&
-                        m_window.isActiveWindow()) {
+                        m_window.Widget().isActiveWindow()) {
                         m_window.OutsideEdit().CopyPicture();
                         continue;
                     }
@@ -175,9 +177,9 @@ void CRecordingController::SetOptions(const CRecordingOptions& o) {
 
 void CRecordingController::PrepareRecording(SRecorderSetup& setup) {
     const SCommandLine& line = m_window.CommandLine();
-    const SCaptureChoice choice = m_window.CaptureChoice();
+    const SCaptureChoice choice = m_window.Capture().Choice();
     CCaptureFrameWnd* pFrame =
-        choice.mode == ECaptureMode::FullScreen ? nullptr : m_window.CaptureFrame();
+        choice.mode == ECaptureMode::FullScreen ? nullptr : m_window.Capture().Frame();
     setup.pFrame = pFrame;
     setup.bActiveWindow = choice.mode == ECaptureMode::ActiveWindow;
     setup.bPan = choice.Pans();
@@ -223,7 +225,7 @@ void CRecordingController::PlaySnapshotSound() {
 }
 
 void CRecordingController::FocusStartButton() {
-    m_window.RecordButton()->setFocus();
+    m_window.FocusRecordButton();
 }
 
 bool CRecordingController::EditorOpen() const {
@@ -238,7 +240,7 @@ void CRecordingController::ShowHint(EHint hint) {
             return;
         }
         bool bAgain = true;
-        ShowHintDialog(&m_window, "Recording your demo...",
+        ShowHintDialog(&m_window.Widget(), "Recording your demo...",
                        "Type Ctrl-Del to stop recording.\nPress the Pause key to pause your "
                        "recording.  Whilst paused you may reposition the capture window if "
                        "desired.",
@@ -247,7 +249,7 @@ void CRecordingController::ShowHint(EHint hint) {
     } else if (state.m_bCreatingHint) {
         bool bAgain = true;
         ShowHintDialog(
-            &m_window, "Creating your demo...",
+            &m_window.Widget(), "Creating your demo...",
             "Click on 'Create Demo' in the File menu (Ctrl+D) to compress and export your "
             "demo to the Adobe Flash format with its web page. 'Show Demo' in the File "
             "menu (Alt+W) opens the published page in your web browser.",
@@ -257,28 +259,28 @@ void CRecordingController::ShowHint(EHint hint) {
 }
 
 void CRecordingController::MinimiseToTray() {
-    m_window.hide();
+    m_window.Widget().hide();
 }
 
 void CRecordingController::HideWindow() {
-    m_window.hide();
+    m_window.Widget().hide();
 }
 
 void CRecordingController::RestoreWindow() {
-    m_window.showNormal();
-    m_window.raise();
-    m_window.activateWindow();
+    m_window.Widget().showNormal();
+    m_window.Widget().raise();
+    m_window.Widget().activateWindow();
 }
 
 void CRecordingController::SetOnTop(bool bOnTop) {
-    m_window.setWindowFlag(Qt::WindowStaysOnTopHint, bOnTop);
+    m_window.Widget().setWindowFlag(Qt::WindowStaysOnTopHint, bOnTop);
 }
 
 EStopAnswer CRecordingController::AskStop() {
     if (m_window.Hooks().askStop) {
         return m_window.Hooks().askStop();
     }
-    return AskStopAnswer(&m_window);
+    return AskStopAnswer(&m_window.Widget());
 }
 
 bool CRecordingController::OpenRecordedProject(const std::string& fileName) {
@@ -304,7 +306,7 @@ void CRecordingController::StartNewInstance() {
 }
 
 void CRecordingController::CloseProgram() {
-    m_window.close();
+    m_window.Widget().close();
     QCoreApplication::quit();
 }
 
@@ -330,7 +332,7 @@ void CRecordingController::EditOptions() {
     CProgramState& state = m_window.Settings().m_state;
     m_recorder.SetBusy(true);
     bool bReminder = state.m_bCompressionReminder != 0;
-    CRecordingOptionsDialog dialog(&m_window, Options(), m_window.Prompter(), bReminder);
+    CRecordingOptionsDialog dialog(&m_window.Widget(), Options(), m_window.Prompter(), bReminder);
     if (dialog.exec() == QDialog::Accepted) {
         SetOptions(dialog.Options());
     }
@@ -359,7 +361,7 @@ void CRecordingController::EndForSessionEnd() {
 void CRecordingController::StoreNarration() {
     const std::string target = ScreenNarrationName(m_window.Project().m_pszFileName);
     std::string why;
-    CSoundAnalysisProgress progress(&m_window);
+    CSoundAnalysisProgress progress(&m_window.Widget());
     const auto profile = m_narration.Store(target, progress.Callback(), why);
     if (!profile) {
         m_window.Prompter().Warning("The narration could not be stored: " + why, "Quillo Warning");
@@ -402,7 +404,7 @@ bool CRecordingController::CheckTrueColour() {
         return true;
     }
     bool bAgain = true;
-    const ETrueColourChoice choice = AskTrueColourNotice(&m_window, bAgain);
+    const ETrueColourChoice choice = AskTrueColourNotice(&m_window.Widget(), bAgain);
     state.m_bTrueColourReminder = bAgain ? 1 : 0;
     // The display settings are the desktop's own: the program closes so that they can be
     // changed.

@@ -25,7 +25,7 @@
 #include "recording/ScreenGrabber.h"
 #include "sound/NarrationRecorder.h"
 
-class CMainWindow;
+class IWindowHost;
 class CNarrationController;
 class CFrameSoundController;
 class CSoundMonitor;
@@ -34,7 +34,7 @@ class QMenuBar;
 class CRecordingController : public QObject, public IRecorderWindow {
     Q_OBJECT
 public:
-    explicit CRecordingController(CMainWindow& window);
+    explicit CRecordingController(IWindowHost& window);
     ~CRecordingController() override;
 
     void BuildMenus(QMenuBar& menuBar);
@@ -92,7 +92,7 @@ private:
     // Shows the sound monitor while a recording records narration with the option on.
     void UpdateSoundMonitor();
 
-    CMainWindow& m_window;
+    IWindowHost& m_window;
     CX11Display m_display;
     CX11ScreenSource m_screen;
     CX11CursorSource m_cursor;

@@ -15,6 +15,10 @@ EStopAnswer AskStopAnswer(QWidget* pParent) {
     dialog.setWindowTitle(kStopDialogTitle);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* pLayout = new QVBoxLayout(&dialog);
+    auto* pExplained = new QLabel(kStopDialogText, &dialog);
+    pExplained->setObjectName("stopExplained");
+    pExplained->setWordWrap(true);
+    pLayout->addWidget(pExplained);
     auto* pRow = new QHBoxLayout;
     EStopAnswer answer = EStopAnswer::ContinueRecording;
     const std::pair<const char*, EStopAnswer> buttons[] = {

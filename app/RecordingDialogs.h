@@ -9,6 +9,9 @@
 class QWidget;
 
 inline constexpr const char* kStopDialogTitle = "Quillo Recording - PAUSED";
+inline constexpr const char* kStopDialogText =
+    "Stop and Save keeps what was recorded as a project for the editor; Continue Recording goes "
+    "on where it paused; New Recording throws it away and starts afresh; Exit closes Quillo.";
 inline constexpr const char* kRemindAgain = "Remind me again next time. ";
 
 EStopAnswer AskStopAnswer(QWidget* pParent);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -13,10 +14,10 @@
 
 #include "app/BackgroundSoundDialog.h"
 #include "app/EditorController.h"
-#include "app/MainWindow.h"
 #include "app/RecordingController.h"
 #include "app/SoundAnalysisProgress.h"
 #include "app/SoundProfileDialog.h"
+#include "app/WindowHost.h"
 #include "platform/Prompter.h"
 #include "project/model/FrameInfo.h"
 #include "sound/RecordedSound.h"
@@ -24,10 +25,10 @@
 #include "sound/SoundPath.h"
 #include "sound/SoundProfileFile.h"
 
-CSoundVolumeDialog::CSoundVolumeDialog(CMainWindow& window, CFrameSoundController& sound,
+CSoundVolumeDialog::CSoundVolumeDialog(IWindowHost& window, CFrameSoundController& sound,
                                        CFrameInfo& frame, std::string path,
                                        const SSoundVolumeValues& values)
-    : QDialog(&window),
+    : QDialog(&window.Widget()),
       m_window(window),
       m_sound(sound),
       m_frame(frame),
@@ -253,7 +254,7 @@ void CSoundVolumeDialog::done(int nResult) {
     QDialog::done(nResult);
 }
 
-void RunSoundVolumeDialog(CMainWindow& window, CFrameSoundController& sound, CFrameInfo& frame,
+void RunSoundVolumeDialog(IWindowHost& window, CFrameSoundController& sound, CFrameInfo& frame,
                           const std::string& path) {
     CSoundVolumeDialog dialog(window, sound, frame, path, SoundVolumeValuesOf(frame));
     if (dialog.exec() != QDialog::Accepted) {

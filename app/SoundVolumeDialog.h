@@ -12,7 +12,7 @@
 #include "editor/SoundVolumeValues.h"
 
 class CFrameInfo;
-class CMainWindow;
+class IWindowHost;
 class QCheckBox;
 class QPushButton;
 class QSlider;
@@ -20,7 +20,7 @@ class QSlider;
 class CSoundVolumeDialog : public QDialog {
     Q_OBJECT
 public:
-    CSoundVolumeDialog(CMainWindow& window, CFrameSoundController& sound, CFrameInfo& frame,
+    CSoundVolumeDialog(IWindowHost& window, CFrameSoundController& sound, CFrameInfo& frame,
                        std::string path, const SSoundVolumeValues& values);
     ~CSoundVolumeDialog() override;
 
@@ -41,7 +41,7 @@ private:
     // gain and zero offset go into the frame at once as an edit of their own.
     void MakeProfile();
 
-    CMainWindow& m_window;
+    IWindowHost& m_window;
     CFrameSoundController& m_sound;
     CFrameInfo& m_frame;
     std::string m_path;
@@ -63,5 +63,5 @@ private:
 
 // "S&ound Volume..." for `frame`, whose sound is the file at `path`: on OK a change is one edit
 // of the frame and the sound's profile file is written with it.
-void RunSoundVolumeDialog(CMainWindow& window, CFrameSoundController& sound, CFrameInfo& frame,
+void RunSoundVolumeDialog(IWindowHost& window, CFrameSoundController& sound, CFrameInfo& frame,
                           const std::string& path);

@@ -1,15 +1,16 @@
 #include "app/UploadController.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <cstdio>
 
-#include "app/MainWindow.h"
 #include "app/PublishController.h"
 #include "app/UploadDialog.h"
+#include "app/WindowHost.h"
 #include "platform/DesktopSecretStore.h"
 #include "platform/Prompter.h"
 #include "project/model/DemoProject.h"
@@ -25,7 +26,7 @@ QString Megabytes(std::uint64_t bytes) {
 
 }  // namespace
 
-CUploadController::CUploadController(CMainWindow& window) : m_window(window) {}
+CUploadController::CUploadController(IWindowHost& window) : m_window(window) {}
 
 CUploadController::~CUploadController() {
     StopForExit();
@@ -74,7 +75,7 @@ void CUploadController::AskSettings(const CUploadTarget& target, const std::stri
     ISecretStore& store = PasswordStore();
     const bool remembered = store.IsPersistent() && store.Lookup(UploadAccount(target));
     auto* pDialog =
-        new CUploadDialog(target, password, remembered, store.IsPersistent(), &m_window);
+        new CUploadDialog(target, password, remembered, store.IsPersistent(), &m_window.Widget());
     pDialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(pDialog, &QDialog::finished, this, [this, pDialog](int result) {
         if (result != QDialog::Accepted || Uploading()) {
@@ -135,7 +136,7 @@ void CUploadController::Start(const CUploadTarget& target, const std::string& pa
     m_bCancel = false;
     m_pProgress =
         new QProgressDialog("Connecting to " + QString::fromStdString(UploadDisplayUrl(target)),
-                            "Cancel", 0, 1000, &m_window);
+                            "Cancel", 0, 1000, &m_window.Widget());
     m_pProgress->setObjectName("uploadProgress");
     m_pProgress->setWindowTitle("Uploading the demo");
     m_pProgress->setWindowFlags(m_pProgress->windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -220,7 +221,7 @@ void CUploadController::AskTrust(const CUploadTarget& target, const std::string&
     }
     auto* pBox = new QMessageBox(QMessageBox::Warning, "Quillo Warning",
                                  QString::fromStdString(result.strMessage), QMessageBox::NoButton,
-                                 &m_window);
+                                 &m_window.Widget());
     pBox->setObjectName("uploadTrust");
     pBox->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* pOnce = pBox->addButton("Trust &Once", QMessageBox::AcceptRole);

@@ -13,7 +13,7 @@
 
 #include "publish/upload/Uploader.h"
 
-class CMainWindow;
+class IWindowHost;
 class QAction;
 class QDialog;
 class QMenu;
@@ -22,7 +22,7 @@ class QProgressDialog;
 class CUploadController : public QObject {
     Q_OBJECT
 public:
-    explicit CUploadController(CMainWindow& window);
+    explicit CUploadController(IWindowHost& window);
     ~CUploadController() override;
 
     // Adds the entries to `fileMenu` before `pBefore`.
@@ -53,7 +53,7 @@ private:
     void OnFinished(const CUploadTarget& target, const std::string& password, SUploadTrust trust,
                     const SUploadResult& result);
 
-    CMainWindow& m_window;
+    IWindowHost& m_window;
     std::thread m_worker;
     std::atomic<bool> m_bCancel{false};
     QPointer<QProgressDialog> m_pProgress;

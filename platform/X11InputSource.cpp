@@ -35,6 +35,7 @@ bool CX11InputSource::Start() {
     if (m_strDisplay.empty() && std::getenv("DISPLAY") == nullptr) {
         return false;
     }
+    m_down.reset();
     int screenNumber = 0;
     xcb_connection_t* c =
         xcb_connect(m_strDisplay.empty() ? nullptr : m_strDisplay.c_str(), &screenNumber);
@@ -123,10 +124,14 @@ void CX11InputSource::Listen() {
                     }
                     break;
                 case XCB_INPUT_RAW_KEY_PRESS:
+                    m_down.set(raw->detail & 0xFF);
                     m_events.KeyDown().Set();
                     break;
                 case XCB_INPUT_RAW_KEY_RELEASE:
-                    m_events.KeyUp().Set();
+                    if (m_down.test(raw->detail & 0xFF)) {
+                        m_down.reset(raw->detail & 0xFF);
+                        m_events.KeyUp().Set();
+                    }
                     break;
                 default:
                     break;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <string>
 #include <thread>
 
@@ -30,5 +31,8 @@ private:
     struct xcb_connection_t* m_pConnection = nullptr;
     uint8_t m_nOpcode = 0;
     int m_nWakeFd = -1;
+    // Keys pressed since the source started, by key code: the release of a key pressed before
+    // (the Return that closed a dialog, a recording key) is not the user's key press.
+    std::bitset<256> m_down;
     std::thread m_thread;
 };

@@ -260,6 +260,9 @@ void CRecorder::StopRecording(bool bDiskFull) {
     }
     m_bStopping = true;
     StopTicking();
+    // The stop key is the program's, not a key press of the recorded work.
+    m_events.KeyDown().Wait(0);
+    m_events.KeyUp().Wait(0);
     if (m_setup.pFrame != nullptr) {
         m_setup.pFrame->SetRecordingLook(false);
     }
@@ -345,6 +348,10 @@ void CRecorder::StopRecording(bool bDiskFull) {
 CRecorder::ESaveResult CRecorder::SaveStep() {
     CCaptureStream& stream = m_pGrabber->Stream();
     SCaptureFiles files;
+    // The capture frame would stand over the save dialog; it comes back if the stop dialog does.
+    if (m_setup.pFrame != nullptr) {
+        m_setup.pFrame->HideFrame();
+    }
     m_window.SetOnTop(true);
     const bool bSynced = stream.Sync(files);
     if (!bSynced && stream.WriteFailed() && Readable(files.dataPath)) {
@@ -368,8 +375,13 @@ CRecorder::ESaveResult CRecorder::SaveStep() {
         stream.Stop(closed);
         return ESaveResult::Saved;
     }
-    return bSynced && Readable(files.dataPath) && Readable(files.indexPath) ? ESaveResult::NotSaved
-                                                                            : ESaveResult::GaveUp;
+    if (bSynced && Readable(files.dataPath) && Readable(files.indexPath)) {
+        if (m_setup.pFrame != nullptr && !(m_setup.bPan && !m_setup.bActiveWindow)) {
+            m_setup.pFrame->ShowFrame();
+        }
+        return ESaveResult::NotSaved;
+    }
+    return ESaveResult::GaveUp;
 }
 
 void CRecorder::AfterSave() {

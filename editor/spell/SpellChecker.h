@@ -24,6 +24,7 @@ public:
     static constexpr const char* kUnavailable = "Spell check not available.";
     // The message shown when the text has no unknown word.
     static constexpr const char* kNoErrors = "No spelling errors found.";
+    static constexpr const char* kComplete = "The spelling check is complete.";
 
     CSpellChecker();
     ~CSpellChecker();

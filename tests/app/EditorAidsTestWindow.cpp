@@ -10,9 +10,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -30,6 +33,7 @@
 #include "app/MainWindow.h"
 #include "app/NavigationController.h"
 #include "app/OutsideEditController.h"
+#include "app/RecordingDialogs.h"
 #include "app/Startup.h"
 #include "editor/BubbleTextPanel.h"
 #include "editor/outside/ExternalEditSlots.h"
@@ -227,6 +231,147 @@ TEST_F(EditorAidsTestWindow, BookmarkEntriesShowTheBubbleTextAsWritten) {
         EXPECT_EQ(window.Navigation().GoToBookmarkMenu()->actions()[c.bookmark - 1]->text(),
                   c.entry);
     }
+}
+
+// The frame's duration is said once: a frame whose hotspot holds the movie says so under the
+// preview and in the duration box instead of a time it is never shown for, and a duration typed
+// into the box is the one the display shows.
+TEST_F(EditorAidsTestWindow, AFrameShowsOneDuration) {
+    auto pWindow = Open();
+    CMainWindow& window = *pWindow;
+    auto* pBox = window.findChild<QSpinBox*>("frameDuration");
+    ASSERT_NE(pBox, nullptr);
+    const CFrameInfo& frame = *window.Project().FrameAt(2);
+    GoTo(window, 2);
+
+    struct SStep {
+        const char* what;
+        std::function<void()> act;
+        QString text;
+        QString box;
+    };
+    const SStep steps[] = {
+        {"recorded frame", [] {}, "Duration 0.20 s", "20"},
+        {"hotspot added",
+         [&] {
+             Press({kAlt, 'h'});
+             ASSERT_TRUE(Until([&] { return frame.HasHotspot(); }));
+         },
+         "Waits for a click", "Waits for a click"},
+        {"duration typed",
+         [&] {
+             ClickAt(pBox->mapToGlobal(pBox->rect().center()));
+             Press({kControl, 'a'});
+             for (xcb_keysym_t c : {'1', '5', '0'}) {
+                 Press({c});
+             }
+             Press({kReturn});
+             ASSERT_TRUE(Until([&] { return frame.m_nDuration == 150; }));
+         },
+         "Duration 1.50 s", "150"},
+    };
+    for (const SStep& step : steps) {
+        step.act();
+        EXPECT_EQ(window.DurationText().toStdString(), step.text.toStdString()) << step.what;
+        EXPECT_EQ(pBox->text().toStdString(), step.box.toStdString()) << step.what;
+    }
+    Shoot("duration-waits");
+}
+
+// A deleted frame and a chapter's first frame are marked beside the frame number, where the eye
+// goes after a step; the marks go with the frame and leave with an undo.
+TEST_F(EditorAidsTestWindow, DeletedAndChapterFramesAreMarked) {
+    auto pWindow = Open();
+    CMainWindow& window = *pWindow;
+    auto* pMarks = window.findChild<QLabel*>("frameMarks");
+    ASSERT_NE(pMarks, nullptr);
+    const CFrameInfo& frame = *window.Project().FrameAt(3);
+    GoTo(window, 3);
+    EXPECT_FALSE(pMarks->isVisible());
+
+    Press({kDelete});
+    ASSERT_TRUE(Until([&] { return frame.m_bDeleted != 0; }));
+    Press({kAlt, 'r'});
+    ASSERT_TRUE(Until([&] {
+        return window.Editor().OpenDialog() != nullptr && window.Editor().OpenDialog()->isVisible();
+    }));
+    for (xcb_keysym_t c : {'i', 'n', 't', 'r', 'o'}) {
+        Press({c});
+    }
+    Press({kReturn});
+    ASSERT_TRUE(Until([&] { return frame.HasChapter(); }));
+    Settle(200);
+    Shoot("frame-marks");
+
+    struct SCase {
+        uint32_t nFrame;
+        bool bShown;
+        std::vector<QString> texts;
+    };
+    const SCase cases[] = {
+        {3, true, {"Deleted", "Chapter: intro"}},
+        {2, false, {}},
+    };
+    for (const SCase& c : cases) {
+        GoTo(window, c.nFrame);
+        EXPECT_EQ(pMarks->isVisible(), c.bShown) << "frame " << c.nFrame;
+        for (const QString& text : c.texts) {
+            EXPECT_TRUE(pMarks->text().contains(text))
+                << "frame " << c.nFrame << ": " << pMarks->text().toStdString();
+        }
+    }
+    GoTo(window, 3);
+    Press({kControl, kShift, 'z'});
+    ASSERT_TRUE(Until([&] { return !frame.HasChapter(); }));
+    EXPECT_FALSE(pMarks->text().contains("Chapter")) << pMarks->text().toStdString();
+    EXPECT_TRUE(pMarks->text().contains("Deleted")) << pMarks->text().toStdString();
+}
+
+// Where a new user hesitated: "Active Window" says to click the window to record, and the stop
+// dialog says what its four buttons do.
+TEST_F(EditorAidsTestWindow, ActiveWindowAndTheStopDialogSayWhatToDo) {
+    m_pStartup = StartProgramWithoutHints(m_dir, {});
+    m_pStartup->Settings().m_state.m_rcMainWindow = {40, 40, 940, 700};
+    CMainWindow window(m_pStartup->Settings(), m_pStartup->CommandLine(), m_prompter);
+    window.StartUp();
+    window.show();
+    ASSERT_TRUE(Until([&] { return window.isActiveWindow(); }));
+    auto* pHint = window.findChild<QLabel*>("captureHint");
+    ASSERT_NE(pHint, nullptr);
+    QPushButton* pActive = nullptr;
+    for (QPushButton* pButton : window.findChildren<QPushButton*>()) {
+        if (pButton->text() == "Active Window") {
+            pActive = pButton;
+        }
+    }
+    ASSERT_NE(pActive, nullptr);
+    ClickAt(pActive->mapToGlobal(pActive->rect().center()));
+    ASSERT_TRUE(Until([&] { return pHint->isVisible(); }));
+    EXPECT_TRUE(pHint->text().contains("Click the window to record"))
+        << pHint->text().toStdString();
+    Shoot("active-window-hint");
+    window.SetCaptureMode(0);
+    EXPECT_FALSE(pHint->isVisible());
+
+    QString explained;
+    QTimer::singleShot(300, [&] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        ASSERT_NE(pDialog, nullptr);
+        if (auto* pText = pDialog->findChild<QLabel*>("stopExplained")) {
+            explained = pText->text();
+        }
+        Shoot("stop-dialog");
+        for (QPushButton* pButton : pDialog->findChildren<QPushButton*>()) {
+            if (pButton->text() == "Continue Recording") {
+                ClickAt(pButton->mapToGlobal(pButton->rect().center()));
+            }
+        }
+    });
+    EXPECT_EQ(AskStopAnswer(&window), EStopAnswer::ContinueRecording);
+    for (const char* button : {"Stop and Save", "Continue Recording", "New Recording", "Exit"}) {
+        EXPECT_TRUE(explained.contains(button)) << button << " in " << explained.toStdString();
+    }
+    window.close();
 }
 
 // Mouse > Restore undoes Mouse > Hide on a frame whose clicks and position are as recorded.

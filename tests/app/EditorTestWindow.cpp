@@ -35,6 +35,7 @@
 #include "app/Startup.h"
 #include "editor/BubbleTextPanel.h"
 #include "editor/SoundPanel.h"
+#include "editor/spell/SpellChecker.h"
 #include "platform/ScriptedPrompter.h"
 #include "project/model/DemoProject.h"
 #include "sound/WavFile.h"
@@ -608,6 +609,9 @@ TEST_F(EditorAuthoringWindow, SpellCheckReplacesAWordWithASuggestionAsOneEdit) {
     ASSERT_TRUE(Until([&] { return editor.OpenDialog() == nullptr; }));
     EXPECT_EQ(frame.m_pText, u"We receive it");
     EXPECT_EQ(editor.TextPanel()->toPlainText(), "We receive it");
+    // The last word done, the user is told that the check is complete.
+    EXPECT_NE(m_prompter.Transcript().find(CSpellChecker::kComplete), std::string::npos)
+        << m_prompter.Transcript();
 
     // One step of the history: undone, the typed text is back; redone, the replacement.
     FocusPreview(window);

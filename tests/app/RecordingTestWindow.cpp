@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace keysym;
+
+constexpr xcb_keysym_t kReturnKey = 0xff0d;
 
 void EnsureApplication() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -130,6 +133,62 @@ TEST_F(RecordingTestWindow, KeysBeepUntilARecordingStartsAndTheSavedOneIsEdited)
     const int beeps = recording.Beeps();
     Press({kPause});
     ASSERT_TRUE(Until([&] { return recording.Beeps() == beeps + 1; }));
+    window.close();
+}
+
+// The save dialog of a stopped recording is asked for with the capture frame out of its way,
+// and the program's own keys are not recorded as key presses of the recorded work: neither the
+// release of a key held when the recording started (the Return that closed the start hint) nor
+// the stop key.
+class CFrameWatchingPrompter : public CScriptedPrompter {
+public:
+    std::optional<std::string> AskSaveName(const SFileRequest& request) override {
+        frameShownAtSave = pFrame != nullptr && pFrame->isVisible();
+        return CScriptedPrompter::AskSaveName(request);
+    }
+    CCaptureFrameWnd* pFrame = nullptr;
+    std::optional<bool> frameShownAtSave;
+};
+
+TEST_F(RecordingTestWindow, TheSaveDialogAndTheRecordedKeysAreFreeOfTheProgramsOwn) {
+    auto pStartup = Start({"/s:0,0,106,166"});
+    CStartup& startup = *pStartup;
+    CFrameWatchingPrompter prompter;
+    prompter.QueueFileName(m_dir.File("keys.lumo"));
+    SMainWindowHooks hooks;
+    hooks.askStop = [] { return EStopAnswer::StopAndSave; };
+    CMainWindow window(startup.Settings(), startup.CommandLine(), prompter, hooks);
+    window.StartUp();
+    window.show();
+    CRecordingController& recording = window.Recording();
+    prompter.pFrame = window.CaptureFrame();
+    ASSERT_NE(prompter.pFrame, nullptr);
+
+    CTestDrawer drawer(m_server.Display());
+    ASSERT_TRUE(drawer.Ok());
+    drawer.Fill(0, 0, 320, 240, 0x3060A0);
+    drawer.Sync();
+    m_keyboard.Hold(kReturnKey, true);
+    Press({kPause});
+    ASSERT_TRUE(Until([&] { return recording.Project().FrameCount() >= 1; }));
+    Settle(200);
+    m_keyboard.Hold(kReturnKey, false);
+    Settle(200);
+    drawer.Fill(20, 20, 60, 40, 0xE02020);
+    drawer.Sync();
+    ASSERT_TRUE(Until([&] { return recording.Project().FrameCount() >= 2; }));
+    Settle(200);
+    Press({kControl, kDelete});
+    ASSERT_TRUE(Until([&] { return window.HasProject(); })) << prompter.Transcript();
+
+    ASSERT_TRUE(prompter.frameShownAtSave.has_value());
+    EXPECT_FALSE(*prompter.frameShownAtSave);
+    int nFrame = 0;
+    for (const CFrameInfo* p = window.Project().FirstFrame(); p != nullptr;
+         p = p->m_pNext, ++nFrame) {
+        EXPECT_EQ(p->m_bKeyDown, 0) << "frame " << nFrame;
+        EXPECT_EQ(p->m_bKeyUp, 0) << "frame " << nFrame;
+    }
     window.close();
 }
 

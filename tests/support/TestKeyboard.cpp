@@ -39,3 +39,8 @@ void CTestKeyboard::Press(std::initializer_list<xcb_keysym_t> keys) {
     }
     m_input.Sync();
 }
+
+void CTestKeyboard::Hold(xcb_keysym_t key, bool bDown) {
+    m_input.Key(Code(key), bDown);
+    m_input.Sync();
+}

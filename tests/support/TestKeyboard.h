@@ -24,6 +24,8 @@ public:
     xcb_keycode_t Code(xcb_keysym_t sym) const;
     // Presses the combination and returns once the server has handled it.
     void Press(std::initializer_list<xcb_keysym_t> keys);
+    // Presses or releases one key, as a person who holds it down.
+    void Hold(xcb_keysym_t key, bool bDown);
 
 private:
     CXTestInput m_input;
