@@ -60,11 +60,13 @@ bool PlaysOwnSound(const CFrameInfo& frame) {
     return frame.HasSound() && frame.m_bPlaySound != 0;
 }
 
-// The frame whose sound the frame plays its part of: its own, or the owner of the synchronised
-// sound it continues. Background sounds are not frame sounds.
+// The frame whose sound the frame plays its part of: its own, which takes the frame's place in a
+// narration the frame would otherwise continue, or the owner of the synchronised sound it
+// continues. A background sound is not a frame sound: the frame that starts one still plays its
+// part of the narration.
 const CFrameInfo* SoundOwner(const CFrameInfo& frame) {
-    if (PlaysOwnSound(frame)) {
-        return frame.m_bBackgroundSound != 0 ? nullptr : &frame;
+    if (PlaysOwnSound(frame) && frame.m_bBackgroundSound == 0) {
+        return &frame;
     }
     const CFrameInfo* pOwner = frame.m_pSyncOwner;
     if (pOwner != nullptr && pOwner != &frame && PlaysOwnSound(*pOwner) &&
@@ -321,18 +323,35 @@ void CSoundtrackStep::InsertSoundtrack() {
     CSoundtrackBuffer& track = Track(m_pTrack);
     const int64_t frames = track.FrameAt(endMs);
     track.Resize(frames);
+    // With "8 bit" the soundtrack is mixed in 8-bit samples, with their audible level and range,
+    // and widened again for the stream.
+    const bool narrow = !c.settings.m_sound.b16Bit;
+    if (narrow) {
+        track.Narrow8Bit();
+    }
     if (m_pOverlay) {
         m_pOverlay->Resize(frames);
+        if (narrow) {
+            m_pOverlay->Narrow8Bit();
+        }
         track.Mix(0, m_pOverlay->Samples());
         m_pOverlay.reset();
     }
     if (m_pBackground) {
         m_pBackground->Resize(frames);
+        if (narrow) {
+            m_pBackground->Narrow8Bit();
+        }
         const int64_t at = int64_t(endMs) - kFadeLeadMs;
         m_levels.push_back({kBackgroundFade, at < -1 ? -2 : at});
-        MixBackground(track.Samples(), m_pBackground->Samples(), Rate(), Channels(),
+        MixBackground(track.Samples(), m_pBackground->Samples(), Rate(), Channels(), track.Bits(),
                       int64_t(m_fFirstMs.value_or(0)), m_levels);
         m_pBackground.reset();
+    }
+    if (narrow) {
+        for (int16_t& s : track.Samples()) {
+            s = int16_t(s * 256);
+        }
     }
     m_loaded.clear();
     CMovieSegments& segments = c.segments;
