@@ -157,8 +157,11 @@ void CSoundtrackStep::AddFrameSound(const CFrameInfo& frame, uint32_t index,
     if (pOwner == nullptr) {
         return;
     }
-    const SLoaded* pSound = Load(
-        *pOwner, pOwner == &frame ? index + 1 : uint32_t(m_context.project.IndexOf(pOwner) + 1));
+    // The owner's place is looked up only for an error line: a walk along the list per frame
+    // would make a long narration owned by a late frame cost the square of its length.
+    const SLoaded* pSound = Load(*pOwner, [&] {
+        return pOwner == &frame ? index + 1 : uint32_t(m_context.project.IndexOf(pOwner) + 1);
+    });
     if (pSound == nullptr) {
         return;
     }
@@ -184,7 +187,7 @@ void CSoundtrackStep::AddBackground(const CFrameInfo& frame, uint32_t index,
         m_levels.push_back({m_nLevel, int64_t(time.fStartMs)});
     }
     if (pOwner != nullptr) {
-        if (const SLoaded* pSound = Load(*pOwner, m_nBackgroundOwnerIndex + 1)) {
+        if (const SLoaded* pSound = Load(*pOwner, [&] { return m_nBackgroundOwnerIndex + 1; })) {
             const int64_t lengthMs =
                 int64_t(pSound->samples.size() / size_t(Channels())) * 1000 / Rate();
             double offsetMs = time.fStartMs - m_fBackgroundOwnerMs;
@@ -201,7 +204,8 @@ void CSoundtrackStep::AddBackground(const CFrameInfo& frame, uint32_t index,
     }
 }
 
-const CSoundtrackStep::SLoaded* CSoundtrackStep::Load(const CFrameInfo& owner, uint32_t number) {
+const CSoundtrackStep::SLoaded* CSoundtrackStep::Load(const CFrameInfo& owner,
+                                                      const std::function<uint32_t()>& number) {
     const std::string folder = FolderOf(m_context.project.m_pszFileName);
     const std::string name = owner.m_pszSound.value_or(owner.m_pszSoundRel.value_or(""));
     auto found = FindSoundFile(owner.m_pszSoundRel.value_or(""), owner.m_pszSound.value_or(""),
@@ -211,7 +215,7 @@ const CSoundtrackStep::SLoaded* CSoundtrackStep::Load(const CFrameInfo& owner, u
     }
     if (!found) {
         if (m_reported.insert(name).second) {
-            m_context.strErrors += "The sound of frame " + std::to_string(number) + ", " + name +
+            m_context.strErrors += "The sound of frame " + std::to_string(number()) + ", " + name +
                                    ", cannot be found.\n";
         }
         return nullptr;
@@ -261,7 +265,7 @@ const CSoundtrackStep::SLoaded* CSoundtrackStep::Load(const CFrameInfo& owner, u
         why = m_pLoader->LastError();
     }
     if (!loaded && m_reported.insert(name).second) {
-        m_context.strErrors += "The sound of frame " + std::to_string(number) + ", " + name +
+        m_context.strErrors += "The sound of frame " + std::to_string(number()) + ", " + name +
                                ", cannot be loaded" + (why.empty() ? "" : ": " + why) + ".\n";
     }
     auto& kept = m_loaded[key] = std::move(loaded);
