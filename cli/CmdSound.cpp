@@ -1,12 +1,16 @@
-// `quillo sound info|decode|denoise|devices|play`: the headless view of the sound files, their
-// analysis and the device layer.
+// `quillo sound info|decode|mp3|denoise|devices|play`: the headless view of the sound files, their
+// analysis, their MP3 encoding and the device layer.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <limits>
+#include <optional>
 #include <thread>
 
 #include "cli/Command.h"
@@ -14,11 +18,14 @@
 #include "platform/ConsolePrompter.h"
 #include "platform/PulseSoundDevices.h"
 #include "sound/MovieSound.h"
+#include "sound/Mp3Encoder.h"
 #include "sound/NarrationRecorder.h"
 #include "sound/RecordedSound.h"
 #include "sound/Resampler.h"
 #include "sound/SoundDecoder.h"
 #include "sound/SoundFile.h"
+#include "sound/SoundPath.h"
+#include "sound/SoundProfileFile.h"
 #include "sound/WavFile.h"
 
 extern "C" {
@@ -179,6 +186,96 @@ int Decode(std::span<const std::string> args) {
     return kExitOk;
 }
 
+// A whole number option within [low, high]; nothing when it is not one.
+std::optional<long> NumberIn(const std::string& text, long low, long high) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < low || v > high) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+// Encodes a sound file as the MP3 a movie would carry: its part, its noise profile (from
+// "_denoise.dat" beside it, with the cleaned copy) and the movie's rate, quality and channels.
+int Mp3(std::span<const std::string> args) {
+    std::vector<std::string> files;
+    SMp3FileSettings settings;
+    settings.mp3.nRateIndex = 2;
+    bool bProfile = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool bValue = i + 1 < args.size();
+        if (a == "--stereo") {
+            settings.mp3.bStereo = true;
+        } else if (a == "--profile") {
+            bProfile = true;
+        } else if (a == "--rate" && bValue) {
+            const auto v = NumberIn(args[++i], 0, 44100);
+            const int* found =
+                v ? std::find(std::begin(kMovieRates), std::end(kMovieRates), int(*v)) : nullptr;
+            if (found == nullptr || found == std::end(kMovieRates)) {
+                return UsageError(kName, "--rate must be 5500, 11025, 22050 or 44100");
+            }
+            settings.mp3.nRateIndex = int(found - std::begin(kMovieRates));
+        } else if (a == "--quality" && bValue) {
+            const auto v = NumberIn(args[++i], 2, 5);
+            if (!v) {
+                return UsageError(kName, "--quality takes 2 to 5");
+            }
+            settings.mp3.nQuality = int(*v) - 2;
+        } else if (a == "--volume" && bValue) {
+            const auto v = NumberIn(args[++i], 0, 100);
+            if (!v) {
+                return UsageError(kName, "--volume takes 0 to 100 (percent)");
+            }
+            settings.mp3.nVolume = int(*v * 32767 / 100);
+        } else if ((a == "--start" || a == "--length") && bValue) {
+            const auto v = NumberIn(args[++i], 0, std::numeric_limits<int32_t>::max());
+            if (!v) {
+                return UsageError(kName, a + " takes milliseconds");
+            }
+            (a == "--start" ? settings.nStartMs : settings.nLengthMs) = *v;
+        } else if (a.rfind("--", 0) == 0) {
+            return UsageError(kName, "unknown option " + a);
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) {
+        return UsageError(kName, "mp3 needs IN and OUT.mp3");
+    }
+    if (bProfile) {
+        const auto profile = ReadSoundProfileFile(ProfileFileName(files[0]));
+        if (!profile) {
+            return Failure(kName, "no noise profile " + ProfileFileName(files[0]) +
+                                      " (made by quillo sound denoise)");
+        }
+        settings.profile = *profile;
+    }
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    std::string why;
+    const SMp3EncoderApi* api =
+        BindMp3Plugin(ec ? std::string() : program.parent_path().string(), why);
+    if (api == nullptr) {
+        return Failure(kName, "MP3 encoding is not available: " + why);
+    }
+    if (settings.mp3.nRateIndex == 0) {
+        std::fprintf(stderr, "quillo sound: MP3 has no 5.5 kHz: the sound is encoded at 11 kHz\n");
+    }
+    CScratchFolder scratch;
+    CMp3Encoder encoder(*api);
+    const auto made = encoder.EncodeMp3(files[0], settings, files[1], scratch.Folder(), {}, why);
+    if (!made) {
+        return Failure(kName, why);
+    }
+    std::printf("%s\n  channels    %d\n  rate        %d Hz\n  %s\n", files[1].c_str(),
+                made->nChannels, made->nRate,
+                made->bReused ? "reused      (unchanged since it was made)" : "encoded");
+    return kExitOk;
+}
+
 // Analyses a recorded sound as a finished narration is analysed: the cleaned copy and the
 // profile are written beside it.
 int Denoise(std::span<const std::string> args) {
@@ -291,7 +388,7 @@ int RunSound(std::span<const std::string> args) {
     // The decoder's own notes on odd streams are not the user's business here.
     av_log_set_level(AV_LOG_ERROR);
     if (args.empty()) {
-        return UsageError(kName, "missing info, decode, denoise, devices or play");
+        return UsageError(kName, "missing info, decode, mp3, denoise, devices or play");
     }
     const std::string& what = args[0];
     const auto rest = args.subspan(1);
@@ -303,6 +400,9 @@ int RunSound(std::span<const std::string> args) {
     }
     if (what == "decode") {
         return Decode(rest);
+    }
+    if (what == "mp3") {
+        return Mp3(rest);
     }
     if (what == "devices") {
         return rest.empty() ? Devices() : UsageError(kName, "devices takes no argument");

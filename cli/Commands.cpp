@@ -119,11 +119,16 @@ std::span<const SCommand> AllCommands() {
             "says (showAll, noBorder, exactFit, noScale); lists what the player skipped",
             false, RunPlay},
         SCommand{"sound",
-                 "info FILE | decode IN OUT.wav [--rate R] [--mono] | play FILE | devices | "
+                 "info FILE | decode IN OUT.wav [--rate R] [--mono] | mp3 IN OUT.mp3 [--rate R] "
+                 "[--quality 2..5] [--stereo] [--volume PCT] [--start MS] [--length MS] "
+                 "[--profile] | play FILE | devices | "
                  "denoise IN.wav [--keep-noise] [--no-normalize] [--max-volume PCT] [--level N]",
                  "describe a sound file, decode it to a 16-bit WAV file (at a movie rate R, in "
-                 "mono), play it on the sound server, list the recording devices and their "
-                 "inputs, or analyse a recording into its cleaned copy and noise profile",
+                 "mono), encode it as a movie's MP3 (R 22050 unless given; --profile applies the "
+                 "noise profile and cleaned copy that denoise made; an MP3 made from the same "
+                 "sound with the same options is kept), play it on the sound server, list the "
+                 "recording devices and their inputs, or analyse a recording into its cleaned "
+                 "copy and noise profile",
                  false, RunSound},
         SCommand{"upload",
                  "OUTBASE --to ftp|ftps|sftp://USER@HOST[:PORT]/FOLDER [--password-stdin] "

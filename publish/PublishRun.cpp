@@ -73,6 +73,8 @@ CPublishRun::~CPublishRun() {
 
 bool CPublishRun::Run(const std::string& moviePath, SPublishResults& results) {
     m_context.prompter.BeginProgress("Creating Adobe Flash movie");
+    // Nothing changes the project while it is published.
+    const CFrameListHold hold(m_context.compositor);
     Prepare();
     Walk();
     Finish();

@@ -32,29 +32,44 @@ void CSoundtrackBuffer::Mix(int64_t at, std::span<const int16_t> samples) {
         m_samples.resize(first + samples.size(), 0);
     }
     for (size_t i = 0; i < samples.size(); ++i) {
-        m_samples[first + i] = SaturatingMix(m_samples[first + i], samples[i]);
+        m_samples[first + i] = SaturatingMix(m_samples[first + i], samples[i], m_nBits);
     }
+}
+
+void CSoundtrackBuffer::Narrow8Bit() {
+    if (m_nBits == 8) {
+        return;
+    }
+    for (int16_t& s : m_samples) {
+        s = int16_t(s >> 8);
+    }
+    m_nBits = 8;
 }
 
 void CSoundtrackBuffer::Resize(int64_t frames) {
     m_samples.resize(size_t(std::max<int64_t>(0, frames)) * size_t(m_nChannels), 0);
 }
 
-int16_t SaturatingMix(int32_t track, int32_t added) {
+int16_t SaturatingMix(int32_t track, int32_t added, int nBits) {
     const int32_t sum = track + added;
-    if (sum >= -32768 && sum <= 32767) {
+    const int32_t top = nBits == 8 ? 127 : 32767;
+    if (sum >= -top - 1 && sum <= top) {
         return int16_t(sum);
     }
     return int16_t(std::abs(added) > std::abs(track) ? added : track);
 }
 
 void MixBackground(std::vector<int16_t>& track, std::span<const int16_t> background, int nRate,
-                   int nChannels, int64_t t0Ms, std::span<const SBackgroundLevel> levels) {
+                   int nChannels, int nBits, int64_t t0Ms,
+                   std::span<const SBackgroundLevel> levels) {
     constexpr size_t kBlock = 4096;
+    const int32_t threshold = nBits == 8 ? kAudibleLevel8 : kAudibleLevel;
+    // A mixed value of this magnitude or more is past the sample size.
+    const int32_t limit = nBits == 8 ? 128 : 32768;
     const int64_t s = int64_t(nRate) * nChannels;  // sample values per second
     const size_t count = track.size();
     const auto audible = [&](size_t i) {
-        return i < count && std::abs(int32_t(track[i])) >= kAudibleLevel;
+        return i < count && std::abs(int32_t(track[i])) >= threshold;
     };
     double g = 0;
     double v = kBackgroundStartLevel / 32767.0;
@@ -103,7 +118,7 @@ void MixBackground(std::vector<int16_t>& track, std::span<const int16_t> backgro
             }
             const int32_t bg = i < background.size() ? background[i] : 0;
             const int32_t mixed = int32_t(std::trunc(g * o * bg)) + track[i];
-            if (mixed >= -32767 && mixed <= 32767) {
+            if (std::abs(mixed) < limit) {
                 track[i] = int16_t(mixed);
             } else {
                 track[i] = int16_t(std::abs(bg) > std::abs(int32_t(track[i])) ? bg : track[i]);

@@ -60,11 +60,13 @@ bool PlaysOwnSound(const CFrameInfo& frame) {
     return frame.HasSound() && frame.m_bPlaySound != 0;
 }
 
-// The frame whose sound the frame plays its part of: its own, or the owner of the synchronised
-// sound it continues. Background sounds are not frame sounds.
+// The frame whose sound the frame plays its part of: its own, which takes the frame's place in a
+// narration the frame would otherwise continue, or the owner of the synchronised sound it
+// continues. A background sound is not a frame sound: the frame that starts one still plays its
+// part of the narration.
 const CFrameInfo* SoundOwner(const CFrameInfo& frame) {
-    if (PlaysOwnSound(frame)) {
-        return frame.m_bBackgroundSound != 0 ? nullptr : &frame;
+    if (PlaysOwnSound(frame) && frame.m_bBackgroundSound == 0) {
+        return &frame;
     }
     const CFrameInfo* pOwner = frame.m_pSyncOwner;
     if (pOwner != nullptr && pOwner != &frame && PlaysOwnSound(*pOwner) &&
@@ -155,8 +157,11 @@ void CSoundtrackStep::AddFrameSound(const CFrameInfo& frame, uint32_t index,
     if (pOwner == nullptr) {
         return;
     }
-    const SLoaded* pSound = Load(
-        *pOwner, pOwner == &frame ? index + 1 : uint32_t(m_context.project.IndexOf(pOwner) + 1));
+    // The owner's place is looked up only for an error line: a walk along the list per frame
+    // would make a long narration owned by a late frame cost the square of its length.
+    const SLoaded* pSound = Load(*pOwner, [&] {
+        return pOwner == &frame ? index + 1 : uint32_t(m_context.project.IndexOf(pOwner) + 1);
+    });
     if (pSound == nullptr) {
         return;
     }
@@ -182,7 +187,7 @@ void CSoundtrackStep::AddBackground(const CFrameInfo& frame, uint32_t index,
         m_levels.push_back({m_nLevel, int64_t(time.fStartMs)});
     }
     if (pOwner != nullptr) {
-        if (const SLoaded* pSound = Load(*pOwner, m_nBackgroundOwnerIndex + 1)) {
+        if (const SLoaded* pSound = Load(*pOwner, [&] { return m_nBackgroundOwnerIndex + 1; })) {
             const int64_t lengthMs =
                 int64_t(pSound->samples.size() / size_t(Channels())) * 1000 / Rate();
             double offsetMs = time.fStartMs - m_fBackgroundOwnerMs;
@@ -199,7 +204,8 @@ void CSoundtrackStep::AddBackground(const CFrameInfo& frame, uint32_t index,
     }
 }
 
-const CSoundtrackStep::SLoaded* CSoundtrackStep::Load(const CFrameInfo& owner, uint32_t number) {
+const CSoundtrackStep::SLoaded* CSoundtrackStep::Load(const CFrameInfo& owner,
+                                                      const std::function<uint32_t()>& number) {
     const std::string folder = FolderOf(m_context.project.m_pszFileName);
     const std::string name = owner.m_pszSound.value_or(owner.m_pszSoundRel.value_or(""));
     auto found = FindSoundFile(owner.m_pszSoundRel.value_or(""), owner.m_pszSound.value_or(""),
@@ -209,7 +215,7 @@ const CSoundtrackStep::SLoaded* CSoundtrackStep::Load(const CFrameInfo& owner, u
     }
     if (!found) {
         if (m_reported.insert(name).second) {
-            m_context.strErrors += "The sound of frame " + std::to_string(number) + ", " + name +
+            m_context.strErrors += "The sound of frame " + std::to_string(number()) + ", " + name +
                                    ", cannot be found.\n";
         }
         return nullptr;
@@ -259,7 +265,7 @@ const CSoundtrackStep::SLoaded* CSoundtrackStep::Load(const CFrameInfo& owner, u
         why = m_pLoader->LastError();
     }
     if (!loaded && m_reported.insert(name).second) {
-        m_context.strErrors += "The sound of frame " + std::to_string(number) + ", " + name +
+        m_context.strErrors += "The sound of frame " + std::to_string(number()) + ", " + name +
                                ", cannot be loaded" + (why.empty() ? "" : ": " + why) + ".\n";
     }
     auto& kept = m_loaded[key] = std::move(loaded);
@@ -321,18 +327,35 @@ void CSoundtrackStep::InsertSoundtrack() {
     CSoundtrackBuffer& track = Track(m_pTrack);
     const int64_t frames = track.FrameAt(endMs);
     track.Resize(frames);
+    // With "8 bit" the soundtrack is mixed in 8-bit samples, with their audible level and range,
+    // and widened again for the stream.
+    const bool narrow = !c.settings.m_sound.b16Bit;
+    if (narrow) {
+        track.Narrow8Bit();
+    }
     if (m_pOverlay) {
         m_pOverlay->Resize(frames);
+        if (narrow) {
+            m_pOverlay->Narrow8Bit();
+        }
         track.Mix(0, m_pOverlay->Samples());
         m_pOverlay.reset();
     }
     if (m_pBackground) {
         m_pBackground->Resize(frames);
+        if (narrow) {
+            m_pBackground->Narrow8Bit();
+        }
         const int64_t at = int64_t(endMs) - kFadeLeadMs;
         m_levels.push_back({kBackgroundFade, at < -1 ? -2 : at});
-        MixBackground(track.Samples(), m_pBackground->Samples(), Rate(), Channels(),
+        MixBackground(track.Samples(), m_pBackground->Samples(), Rate(), Channels(), track.Bits(),
                       int64_t(m_fFirstMs.value_or(0)), m_levels);
         m_pBackground.reset();
+    }
+    if (narrow) {
+        for (int16_t& s : track.Samples()) {
+            s = int16_t(s * 256);
+        }
     }
     m_loaded.clear();
     if (c.settings.m_bVideoExport) {

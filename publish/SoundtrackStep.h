@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -71,8 +72,9 @@ private:
     };
 
     // The whole sound of `owner` in the movie's format, loaded once per publish; null when it
-    // cannot be found or read (the publish error text then says so once).
-    const SLoaded* Load(const CFrameInfo& owner, uint32_t number);
+    // cannot be found or read (the publish error text then says so once, with the owner's
+    // 1-based number, asked for only then).
+    const SLoaded* Load(const CFrameInfo& owner, const std::function<uint32_t()>& number);
     // The file the user chooses for a sound that cannot be found, asked once per name and
     // publish; nothing when the user cancels or the chosen file cannot be read either.
     std::optional<std::string> AskForMissing(const std::string& name);

@@ -1,21 +1,59 @@
 #include "sound/Mp3Encoder.h"
 
 #include <dlfcn.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <vector>
 
+#include "platform/ReplacingFile.h"
+#include "sound/MovieSound.h"
 #include "sound/Resampler.h"
+#include "sound/SoundPath.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kMaxBitrates[] = {16, 24, 32, 48, 64, 96, 128, 160};
+
+// The extended attribute an encoded MP3 keeps its settings in, for the reuse rule.
+constexpr const char* kSettingsAttribute = "user.quillo.mp3-settings";
+// The noise gate looks this far past the wanted part.
+constexpr int64_t kLookAheadMs = 100;
+
+std::string StoredFingerprint(const std::string& path) {
+    char value[512];
+    const ssize_t n = ::getxattr(path.c_str(), kSettingsAttribute, value, sizeof value);
+    return n > 0 ? std::string(value, size_t(n)) : std::string();
+}
+
+// Whether `output` is up to date: made with these settings and no older than any of `sources`
+// (a missing source does not count).
+bool UpToDate(const std::string& output, const std::string& fingerprint,
+              const std::vector<std::string>& sources) {
+    std::error_code ec;
+    if (!fs::is_regular_file(output, ec) || StoredFingerprint(output) != fingerprint) {
+        return false;
+    }
+    const auto made = fs::last_write_time(output, ec);
+    if (ec) {
+        return false;
+    }
+    for (const std::string& source : sources) {
+        std::error_code missing;
+        const auto changed = fs::last_write_time(source, missing);
+        if (!missing && changed > made) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Closes the file and releases the stream however the encoding ends.
 class CEncodeRun {
@@ -180,4 +218,94 @@ bool CMp3Encoder::EncodeSamples(std::span<const int16_t> samples, int nRate, int
         return false;
     }
     return true;
+}
+
+std::string Mp3Fingerprint(const SMp3FileSettings& settings) {
+    const SMp3Settings& m = settings.mp3;
+    const SSoundProfile& p = settings.profile;
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "rate %d quality %d preset %d stereo %d volume %d "
+                  "clip %lld %lld profile %d %d %d %.9g %d",
+                  m.nRateIndex, m.nQuality, m.nPreset, m.bStereo ? 1 : 0, m.nVolume,
+                  static_cast<long long>(settings.nStartMs),
+                  static_cast<long long>(settings.nLengthMs), p.nBlend, p.nSilence, p.nFoundSilence,
+                  double(p.fGain), p.nZeroOffset);
+    return text;
+}
+
+std::optional<SMp3Made> CMp3Encoder::EncodeMp3(const std::string& soundFile,
+                                               const SMp3FileSettings& settings,
+                                               const std::string& output,
+                                               const std::string& cacheFolder,
+                                               const std::vector<std::string>& compared,
+                                               std::string& why, const TProgress& progress) {
+    std::error_code ec;
+    if (fs::exists(output, ec) && fs::equivalent(soundFile, output, ec)) {
+        why = "Unable to save audio to " + output + ": it is the sound file itself";
+        return std::nullopt;
+    }
+    const std::string fingerprint = Mp3Fingerprint(settings);
+    std::vector<std::string> sources = {soundFile, CleanedCopyName(soundFile)};
+    sources.insert(sources.end(), compared.begin(), compared.end());
+    const int rate = Mp3Rate(settings.mp3.nRateIndex);
+
+    // The part is read 100 ms longer, so that the noise gate sees what follows its end.
+    CMovieSoundLoader loader(cacheFolder);
+    SFrameSoundSettings part;
+    part.nStartMs = std::max<int64_t>(0, settings.nStartMs);
+    part.nLengthMs = settings.nLengthMs > 0 ? settings.nLengthMs + kLookAheadMs
+                                            : std::numeric_limits<int32_t>::max();
+    part.profile = settings.profile;
+    part.nMovieChannels = 0;  // the sound's own channels
+    std::string detail;
+    const auto sound = loader.LoadSoundForMovie(soundFile, &part, false, detail);
+    if (!sound) {
+        why = "Unable to process audio file: " + detail;
+        return std::nullopt;
+    }
+    const int channels = sound->format.Channels();
+    std::vector<int16_t> samples(sound->bytes.size() / 2);
+    std::memcpy(samples.data(), sound->bytes.data(), samples.size() * 2);
+    if (sound->format.m_nSamplesPerSec != rate) {
+        auto converted =
+            ConvertSoundRate(samples, sound->format.m_nSamplesPerSec,
+                             std::max(1, settings.mp3.nRateIndex), channels == 2, detail);
+        if (!converted) {
+            why = "Unable to process audio file: " + detail;
+            return std::nullopt;
+        }
+        samples = std::move(*converted);
+    }
+    if (settings.nLengthMs > 0) {
+        const auto wanted = size_t(settings.nLengthMs * rate / 1000) * size_t(channels);
+        samples.resize(std::min(samples.size(), wanted));
+    }
+    if (samples.empty()) {
+        why = "Unable to process audio file: " + soundFile + " holds no samples in the wanted part";
+        return std::nullopt;
+    }
+    const int encodedChannels = channels == 2 && settings.mp3.bStereo ? 2 : 1;
+    if (UpToDate(output, fingerprint, sources)) {
+        return SMp3Made{true, rate, encodedChannels};
+    }
+
+    CReplacingFile file;
+    if (!file.Open(output) || !file.Close()) {
+        why = "Unable to save audio to " + output;
+        return std::nullopt;
+    }
+    if (!EncodeSamples(samples, rate, channels, settings.mp3, file.TempPath(), why, progress)) {
+        if (why.rfind("Unable to save audio to ", 0) == 0) {
+            why = "Unable to save audio to " + output;
+        }
+        return std::nullopt;
+    }
+    if (!file.Commit()) {
+        why = "Unable to save audio to " + output + ": " + file.Error();
+        return std::nullopt;
+    }
+    // Without extended attributes the file is simply never reused.
+    ::setxattr(output.c_str(), kSettingsAttribute, fingerprint.data(), fingerprint.size(), 0);
+    return SMp3Made{false, rate, encodedChannels};
 }

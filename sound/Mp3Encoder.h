@@ -7,7 +7,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "sound/SoundProfile.h"
 #include "sound/mp3/Mp3EncoderApi.h"
 
 inline constexpr const char* kMp3PluginFile = "libquilloenc.so";
@@ -41,6 +43,25 @@ int Mp3Rate(int nRateIndex);
 // The configuration record for a sound of `nChannels` at `nInputRate`.
 SBeConfig Mp3Config(const SMp3Settings& settings, int nInputRate, int nChannels);
 
+// What the MP3 of one sound file is made with: the movie's MP3 settings, the part of the sound
+// and its profile (applied with the cleaned copy when one lies beside the sound).
+struct SMp3FileSettings {
+    SMp3Settings mp3;
+    int64_t nStartMs = 0;
+    int64_t nLengthMs = 0;  // 0: to the end of the sound
+    SSoundProfile profile;
+};
+
+// The MP3 of a sound file as it was left.
+struct SMp3Made {
+    bool bReused = false;  // an earlier one was up to date, nothing was encoded
+    int nRate = 0;
+    int nChannels = 0;
+};
+
+// What the reuse rule compares besides the file times.
+std::string Mp3Fingerprint(const SMp3FileSettings& settings);
+
 class CMp3Encoder {
 public:
     explicit CMp3Encoder(const SMp3EncoderApi& api) : m_api(api) {}
@@ -55,6 +76,18 @@ public:
     bool EncodeSamples(std::span<const int16_t> samples, int nRate, int nChannels,
                        const SMp3Settings& settings, const std::string& output, std::string& why,
                        const TProgress& progress = {});
+
+    // Encodes the part of `soundFile` that the settings ask for, profiled, at the movie's MP3
+    // rate, into `output`, which is replaced only once it is complete. An `output` that is not
+    // older than the sound file, its cleaned copy and the `compared` files, and was made with the
+    // same settings, is kept without encoding. Decoded copies of sounds that are not WAV files go
+    // into `cacheFolder`. Nothing, with `why`, on a failure (an empty `why` when `progress`
+    // stopped it); an existing `output` is then left as it was.
+    std::optional<SMp3Made> EncodeMp3(const std::string& soundFile,
+                                      const SMp3FileSettings& settings, const std::string& output,
+                                      const std::string& cacheFolder,
+                                      const std::vector<std::string>& compared, std::string& why,
+                                      const TProgress& progress = {});
 
 private:
     const SMp3EncoderApi& m_api;

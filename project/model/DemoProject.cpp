@@ -137,7 +137,17 @@ void CDemoProject::ClearFrames() {
 }
 
 bool CDemoProject::SetCurrentFrame(uint32_t nIndex) {
-    CFrameInfo* pFrame = FrameAt(nIndex);
+    // A walk frame by frame moves to a neighbour of the current frame: no walk along the list.
+    CFrameInfo* pFrame = nullptr;
+    if (m_pCurrentFrame != nullptr && nIndex == m_nCurrentFrame) {
+        pFrame = m_pCurrentFrame;
+    } else if (m_pCurrentFrame != nullptr && nIndex == m_nCurrentFrame + 1) {
+        pFrame = m_pCurrentFrame->m_pNext;
+    } else if (m_pCurrentFrame != nullptr && nIndex + 1 == m_nCurrentFrame) {
+        pFrame = m_pCurrentFrame->m_pPrev;
+    } else {
+        pFrame = FrameAt(nIndex);
+    }
     if (pFrame == nullptr) {
         return false;
     }

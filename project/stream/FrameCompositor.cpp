@@ -35,6 +35,7 @@ CFrameCompositor::~CFrameCompositor() = default;
 
 void CFrameCompositor::SetSources(std::vector<const CStreamFile*> sources) {
     m_Sources = std::move(sources);
+    m_bFramesRead = false;
     // Positions found in the old streams mean nothing in the new ones.
     for (CFrameInfo* p = m_Project.FirstFrame(); p != nullptr; p = p->m_pNext) {
         p->m_nDataStart = 0;
@@ -70,6 +71,10 @@ void CFrameCompositor::UnregisterLayer(const CFrameInfo* pFrame) {
 }
 
 void CFrameCompositor::RefreshFrames() {
+    if (m_bHoldFrames && m_bFramesRead) {
+        return;
+    }
+    m_bFramesRead = m_bHoldFrames;
     m_Frames.clear();
     m_StreamPictures.clear();
     // The n-th frame of a source that is not a duplicate shows that source's n-th picture.

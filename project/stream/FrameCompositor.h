@@ -86,6 +86,14 @@ public:
     // Back to the start: frame 0 current but not built, walking forward, no cursor layer.
     void Reset();
 
+    // While held, the project's frame list is read at the first frame built and kept, instead of
+    // being read again for every frame: for a walk over a project that nothing changes meanwhile
+    // (a publish), whose cost would otherwise grow with the square of its length.
+    void HoldFrameList(bool bHold) {
+        m_bHoldFrames = bHold;
+        m_bFramesRead = false;
+    }
+
     // Applies the records of one frame's stream picture in direction +1 or -1 and refreshes the
     // cursor layer. False when the picture could not be read (missing source, damaged data).
     bool BuildFrame(CFrameInfo& frame, int nDirection);
@@ -196,6 +204,8 @@ private:
     CFrameInfo* m_pCurrent = nullptr;
     int m_nDirection = 1;
     bool m_bBuilt = false;
+    bool m_bHoldFrames = false;
+    bool m_bFramesRead = false;  // the frame list was read while held
     bool m_bMissing = false;
     bool m_bDamaged = false;
     uint32_t m_nDecoded = 0;
@@ -204,4 +214,18 @@ private:
     std::vector<uint8_t> m_Bytes;
     std::vector<SLayer> m_Layers;
     std::map<const CFrameInfo*, SDecodedBlock> m_Blocks;
+};
+
+// Holds the compositor's frame list for as long as it lives.
+class CFrameListHold {
+public:
+    explicit CFrameListHold(CFrameCompositor& compositor) : m_compositor(compositor) {
+        m_compositor.HoldFrameList(true);
+    }
+    ~CFrameListHold() { m_compositor.HoldFrameList(false); }
+    CFrameListHold(const CFrameListHold&) = delete;
+    CFrameListHold& operator=(const CFrameListHold&) = delete;
+
+private:
+    CFrameCompositor& m_compositor;
 };

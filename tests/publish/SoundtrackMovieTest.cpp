@@ -98,6 +98,40 @@ int LevelAt(const std::vector<int16_t>& s, double seconds) {
     return level;
 }
 
+// The amplitude of the `pitch` component of the sound between two times (Goertzel).
+double ToneLevel(const std::vector<int16_t>& s, double from, double to, double pitch) {
+    const auto first = size_t(from * kRate);
+    const size_t last = std::min(s.size(), size_t(to * kRate));
+    const double w = 2 * std::numbers::pi * pitch / kRate;
+    double s1 = 0, s2 = 0;
+    for (size_t i = first; i < last; ++i) {
+        const double s0 = s[i] + 2 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+    return last > first ? 2 * std::sqrt(std::max(power, 0.0)) / double(last - first) : 0;
+}
+
+// How closely the sound between two times follows `input` at the same times, in dB, allowing
+// the codec a few samples of delay either way.
+double SnrAt(const std::vector<int16_t>& sound, const std::vector<int16_t>& input, double from,
+             double to) {
+    const auto first = size_t(from * kRate);
+    const auto last = size_t(to * kRate);
+    double best = -100;
+    for (int lag = -20; lag <= 20; ++lag) {
+        double signal = 0, noise = 0;
+        for (size_t i = first; i < last && i < input.size() && i + lag < sound.size(); ++i) {
+            signal += double(input[i]) * input[i];
+            const double e = double(input[i]) - sound[size_t(ptrdiff_t(i) + lag)];
+            noise += e * e;
+        }
+        best = std::max(best, 10 * std::log10(signal / std::max(noise, 1.0)));
+    }
+    return best;
+}
+
 void CountStreamTags(const QJsonArray& tags, int& heads, int& blocks, int& spriteHeads) {
     for (const QJsonValue& v : tags) {
         const QJsonObject tag = v.toObject();
@@ -126,6 +160,7 @@ protected:
 
     // `frames` frames of `duration` 1/100 s, each with a picture change.
     void Record(int frames, int32_t duration) {
+        m_pRec.reset();
         m_pRec = std::make_unique<CMemoryRecording>(m_Dir.Path().string(), kW, kH);
         for (int i = 0; i < frames; ++i) {
             m_pRec->Fill(0, 0, kW - 1, kH - 1, uint32_t(0x101010 * (i % 15)));
@@ -216,6 +251,122 @@ TEST_F(SoundtrackMovieTest, NarrationOverEveryFrameComesBackClose) {
         best = std::max(best, 10 * std::log10(signal / std::max(noise, 1.0)));
     }
     EXPECT_GE(best, 20.0);
+}
+
+// A frame inside a narration that plays a sound of its own plays it in place of its part of the
+// narration, and the narration goes on from the next frame's place in it. A frame whose sound is
+// muted, or whose sound is the background, keeps its part.
+TEST_F(SoundtrackMovieTest, AFrameWithItsOwnSoundInsideANarrationTakesItsPlace) {
+    const std::vector<int16_t> input = Speech(kRate, 6.0);
+    const std::string narration = m_Dir.File("narration.wav");
+    WriteWav(narration, input, kRate);
+    const std::string tone = m_Dir.File("own tone #5.wav");
+    WriteWav(tone, Tone(kRate, 1.0, 1000, 12000), kRate);
+    const std::string blip = m_Dir.File("blip.wav");
+    WriteWav(blip, Tone(kRate, 0.25, 1000, 12000), kRate);
+    struct SCase {
+        const char* what;
+        std::function<void(CFrameInfo&)> give;
+        bool replaces;
+    };
+    const SCase cases[] = {
+        {"a frame sound", [&](CFrameInfo& f) { GiveSound(f, tone); }, true},
+        {"a single-frame sound",
+         [&](CFrameInfo& f) {
+             GiveSound(f, blip);
+             f.m_bSingleFrameSound = 1;
+             f.m_nSoundDuration = 25;
+         },
+         true},
+        {"a muted sound",
+         [&](CFrameInfo& f) {
+             GiveSound(f, tone);
+             f.m_bPlaySound = 0;
+         },
+         false},
+        {"the background",
+         [&](CFrameInfo& f) {
+             GiveSound(f, tone);
+             f.m_bBackgroundSound = 1;
+             f.m_bLoopSound = 1;
+             f.m_nBackgroundVolume = 1024;
+         },
+         false},
+    };
+    for (const SCase& c : cases) {
+        Record(12, 50);
+        CFrameInfo& first = Frame(0);
+        GiveSound(first, narration);
+        first.m_bSyncSound = 1;
+        first.m_pSyncOwner = &first;
+        for (uint32_t i = 1; i < 12; ++i) {
+            Frame(i).m_pSyncOwner = &first;
+            Frame(i).m_nSyncOffset = int32_t(i * 50);
+        }
+        // Frame 5 plays from 2.5 s to 3 s.
+        c.give(Frame(5));
+        const std::string base = std::string("inside ") + c.what;
+        const SPublished pub = PublishWith(base, 1);
+        ASSERT_TRUE(pub.results.strError.empty()) << c.what << ": " << pub.results.strError;
+        const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File(base + ".raw"));
+        EXPECT_GE(SnrAt(sound, input, 1.0, 2.45), 15) << c.what;
+        EXPECT_GE(SnrAt(sound, input, 3.05, 5.5), 15) << c.what;
+        if (c.replaces) {
+            EXPECT_GT(ToneLevel(sound, 2.55, 2.7, 1000), 8000) << c.what;
+            EXPECT_LT(SnrAt(sound, input, 2.55, 2.7), 3) << c.what;
+            EXPECT_LT(ToneLevel(sound, 3.05, 3.5, 1000), 500) << c.what;
+        } else {
+            EXPECT_GE(SnrAt(sound, input, 2.55, 2.95), 15) << c.what;
+        }
+    }
+}
+
+// With "8 bit" the soundtrack is mixed in 8-bit samples: a narration too quiet for 8 bits no
+// longer holds the background down, as it does in 16 bits.
+TEST_F(SoundtrackMovieTest, AnEightBitSoundtrackDucksOnlyUnderSoundThatEightBitsHold) {
+    // 10 s, so that the fade before the movie's end starts only at 7.5 s.
+    Record(20, 50);
+    const std::string quiet = m_Dir.File("quiet narration.wav");
+    WriteWav(quiet, Tone(kRate, 5.0, 1000, 1000), kRate);
+    const std::string hum = m_Dir.File("hum.wav");
+    WriteWav(hum, Tone(kRate, 1.0, 200, 10000), kRate);
+    CFrameInfo& first = Frame(0);
+    GiveSound(first, quiet);
+    first.m_bSyncSound = 1;
+    first.m_pSyncOwner = &first;
+    for (uint32_t i = 1; i < 10; ++i) {
+        Frame(i).m_pSyncOwner = &first;
+        Frame(i).m_nSyncOffset = int32_t(i * 50);
+    }
+    CFrameInfo& second = Frame(1);
+    GiveSound(second, hum);
+    second.m_bBackgroundSound = 1;
+    second.m_bLoopSound = 1;
+    second.m_nBackgroundVolume = 1024;
+    for (const bool sixteen : {true, false}) {
+        const std::string base = sixteen ? "sixteen bit" : "eight bit";
+        const SPublished pub = Publish(*m_pRec, m_Prompter, m_Dir.File(base), [&](auto& s) {
+            s.m_nFrameRate = 10;
+            s.m_sound.nCompression = 1;
+            s.m_sound.nRateIndex = 2;
+            s.m_sound.nAdpcmBits = 5;
+            s.m_sound.b16Bit = sixteen;
+            s.m_bStartButtonForSound = false;
+            s.m_bCreateWebPage = false;
+        });
+        ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
+        const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File(base + ".raw"));
+        const double background = ToneLevel(sound, 3.0, 4.0, 200);
+        const double narration = ToneLevel(sound, 3.0, 4.0, 1000);
+        if (sixteen) {
+            EXPECT_LT(background, 1000);
+            EXPECT_NEAR(narration, 1000, 150);
+        } else {
+            EXPECT_GT(background, 8500);
+            // Kept to its top 8 bits, the narration is still there.
+            EXPECT_NEAR(narration, 1000, 250);
+        }
+    }
 }
 
 TEST_F(SoundtrackMovieTest, TheBackgroundFadesAroundAHotspotThatWaitsAtTenSeconds) {

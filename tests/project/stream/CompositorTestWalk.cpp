@@ -4,6 +4,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <vector>
 
 #include "project/stream/FrameCompositor.h"
 #include "tests/project/stream/StreamTestRecorder.h"
@@ -279,3 +280,40 @@ TEST(CompositorWalkRules, CombinedSourcesCountTheirOwnPictures) {
 }
 
 }  // namespace
+
+// A publish holds the frame list: frame by frame both ways the pictures and the project's
+// current frame are those of a walk without the hold, and once released the list is read again.
+TEST(CompositorWalkRules, AHeldFrameListWalksAsBeforeAndIsReadAgainWhenReleased) {
+    CTempDir dir;
+    CDemoProject project;
+    CStreamFile file;
+    std::mt19937 rng(3);
+    CTestRecorder rec(project, dir.Path().string(), 16, 10, false);
+    rec.Key(rng);
+    for (int p = 1; p < 12; ++p) {
+        rec.Change({{p % 12, 1, p % 12 + 3, 5}}, rng);
+    }
+    ASSERT_TRUE(rec.Stop(file));
+    CFrameCompositor compositor(project);
+    compositor.SetSources({&file});
+    {
+        const CFrameListHold hold(compositor);
+        std::vector<uint32_t> order;
+        for (uint32_t i = 0; i < 12; ++i) {
+            order.push_back(i);
+        }
+        for (uint32_t i = 11; i-- > 0;) {
+            order.push_back(i);
+        }
+        for (const uint32_t i : order) {
+            compositor.GoToFrame(i);
+            EXPECT_EQ(compositor.Picture().m_Pixels, rec.Screen(i)) << i;
+            EXPECT_EQ(project.CurrentIndex(), i);
+            EXPECT_EQ(project.CurrentFrame(), project.FrameAt(i)) << i;
+        }
+    }
+    project.RemoveFrame(project.FirstFrame());
+    compositor.GoToFrame(0);
+    EXPECT_EQ(compositor.CurrentFrame(), project.FirstFrame());
+    EXPECT_EQ(project.CurrentFrame(), project.FirstFrame());
+}
