@@ -83,13 +83,13 @@ int RunExport(std::span<const std::string> args) {
         } else if (a == "--sound-rate" && hasValue) {
             const std::string& v = args[++i];
             static constexpr const char* kRates[] = {"5.5", "11", "22", "44"};
-            video.nRateIndex = -1;
+            video.sound.nRateIndex = -1;
             for (int r = 0; r < 4; ++r) {
                 if (v == kRates[r]) {
-                    video.nRateIndex = r;
+                    video.sound.nRateIndex = r;
                 }
             }
-            if (video.nRateIndex < 0) {
+            if (video.sound.nRateIndex < 0) {
                 return UsageError("export",
                                   "the sound rate is 5.5, 11, 22 or 44 (kHz), not '" + v + "'");
             }
@@ -98,7 +98,7 @@ int RunExport(std::span<const std::string> args) {
             if (v != "mono" && v != "stereo") {
                 return UsageError("export", "the channels are mono or stereo, not '" + v + "'");
             }
-            video.bStereo = v == "stereo";
+            video.sound.bStereo = v == "stereo";
         } else if (a == "--scorm") {
             video.bScorm = true;
         } else if (a == "--zip") {

@@ -227,8 +227,8 @@ protected:
         SVideoExportSettings& s = exporter.Settings();
         s.strOutputPath = out;
         s.nFrameRate = kFps;
-        s.nRateIndex = 2;
-        s.nVolume = 30;
+        s.sound.nRateIndex = 2;
+        s.sound.nVolume = 30;
         if (edit) {
             edit(s);
         }

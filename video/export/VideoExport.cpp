@@ -226,11 +226,11 @@ bool CVideoExporter::Run(const std::string& videoPath, EVideoContainer container
     movie = m_movie;
     movie.m_bVideoExport = true;
     movie.m_nFrameRate = fps;
-    movie.m_sound.nCompression = m_settings.bSound ? 1 : 0;
-    movie.m_sound.nRateIndex = std::clamp(m_settings.nRateIndex, 0, 3);
-    movie.m_sound.bStereo = m_settings.bStereo;
+    ApplyVideoSoundSettings(m_settings.sound, movie);
+    if (!m_settings.bSound) {
+        movie.m_sound.nCompression = 0;
+    }
     movie.m_sound.b16Bit = true;
-    movie.m_sound.nVolume = m_settings.nVolume;
     movie.m_bCreateWebPage = movie.m_bCreateExe = movie.m_bScorm = movie.m_bScormZip = false;
     const std::string movieBase = folder.Path() + "/movie";
     publisher.CreateMovie(movieBase);
@@ -276,8 +276,9 @@ bool CVideoExporter::Run(const std::string& videoPath, EVideoContainer container
                     format.height);
         const bool sound = m_settings.bSound && container != EVideoContainer::Gif;
         const std::shared_ptr<const SMovieSoundtrack> soundtrack = published.soundtrack;
-        format.audioChannels = m_settings.bStereo ? 2 : 1;
-        format.audioRate = sound ? kMovieRates[std::clamp(m_settings.nRateIndex, 0, 3)] : 0;
+        const SVideoAudioFormat audio = VideoAudioFormat(movie.m_sound);
+        format.audioChannels = audio.nChannels;
+        format.audioRate = sound ? audio.nRate : 0;
         if (soundtrack) {
             format.audioRate = soundtrack->nRate;
             format.audioChannels = soundtrack->nChannels;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "publish/PublishSettings.h"
+#include "publish/VideoSoundSettings.h"
 #include "video/export/VideoWriter.h"
 
 class CDemoProject;
@@ -38,8 +39,6 @@ inline constexpr SVideoSizeChoice kVideoSizes[] = {
     {"Preview Size", 0, 0},
     {"Custom", -1, -1},
 };
-inline constexpr std::string_view kVideoRateCaptions[] = {"5.5 kHz", "11 kHz - voice", "22 kHz",
-                                                          "44 kHz - CD quality"};
 
 // The largest picture a video is made with.
 inline constexpr int kMaxVideoSide = 4096;
@@ -55,9 +54,7 @@ struct SVideoExportSettings {
     int nHeight = 0;
     int nFrameRate = 10;
     bool bSound = true;
-    int nRateIndex = 2;  // the four movie rates
-    bool bStereo = false;
-    int nVolume = 15;  // click and key sounds, 0 to 30
+    SVideoSoundSettings sound = {2, false, 2, 15};
     bool bScorm = false;
     bool bScormZip = false;
 };
