@@ -182,14 +182,14 @@ void CPlayerWidget::resizeEvent(QResizeEvent*) {
 }
 
 QPointF CPlayerWidget::ToStage(QPointF position) const {
-    const double sw = m_pPlayer->StageWidth();
-    const double sh = m_pPlayer->StageHeight();
-    if (sw <= 0 || sh <= 0 || width() <= 0 || height() <= 0) {
+    // The core places the stage in the picture by the movie's scale mode; the widget's picture
+    // has the widget's shape, so the same mapping holds in widget units.
+    double x = -1;
+    double y = -1;
+    if (!m_pPlayer->PictureToStage(position.x(), position.y(), width(), height(), x, y)) {
         return {-1, -1};
     }
-    const double scale = std::min(width() / sw, height() / sh);
-    return {(position.x() - (width() - sw * scale) / 2) / scale,
-            (position.y() - (height() - sh * scale) / 2) / scale};
+    return {x, y};
 }
 
 void CPlayerWidget::mouseMoveEvent(QMouseEvent* pEvent) {
