@@ -260,10 +260,16 @@ TEST_F(FrameSoundTestWindow, PlaySoundIsHeardAtTheFramesVolumeAndNotWhileLocked)
     QAction* pPlay = Action("playSoundAction");
     pPlay->trigger();
     EXPECT_EQ(pPlay->text().toStdString(), "Stop Playing");
-    // The monitor hands over what it heard up to a second late.
-    Settle(2000);
-    std::vector<int16_t> heard = monitor.Heard();
-    const size_t nOnset = FirstLoud(heard, 300);
+    // The monitor hands over what it heard up to a second late, and later on a busy machine.
+    std::vector<int16_t> heard;
+    size_t nOnset = 0;
+    Until(
+        [&] {
+            heard = monitor.Heard();
+            nOnset = FirstLoud(heard, 300);
+            return nOnset + kRate < heard.size();
+        },
+        6000);
     ASSERT_LT(nOnset + kRate, heard.size()) << "the sound was not heard";
     const double fDb =
         20 * std::log10(Rms(heard, nOnset + kRate / 4, kRate / 2) / (kAmplitude / std::sqrt(2.0)));

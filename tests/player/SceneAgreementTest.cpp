@@ -244,8 +244,10 @@ TEST_F(SceneAgreementTest, SeekAndChapterEntryGiveTheSameFrame) {
         }
         EXPECT_LT(best.share, kMaxDifferingShare)
             << best.share * 100 << "% of pixels differ, worst " << best.worst;
+        // Without the click the own player's frame would not agree: the click made the match.
+        // (The chapter's first frame shares most of its picture with frame 30.)
         const SDiff unclicked = Compare(Own(pub.movie, shownFrame), outside);
-        EXPECT_GT(unclicked.share, best.share + 0.1);
+        EXPECT_GT(unclicked.share, kMaxDifferingShare);
         std::fprintf(stderr, "%s: clicked %.3f%%, unclicked %.3f%%\n", at.c_str(), best.share * 100,
                      unclicked.share * 100);
     }

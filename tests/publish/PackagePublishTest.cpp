@@ -4,10 +4,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "platform/ProgramData.h"
 #include "publish/package/ExecutablePayload.h"
+#include "publish/package/HtmlPage.h"
 #include "publish/package/PublishedPage.h"
 #include "publish/package/SupportFiles.h"
 #include "tests/publish/PublishFixture.h"
@@ -166,7 +169,7 @@ TEST_F(PackagePublishTest, APackageFailureFailsThePublishAndLeavesNothingOfIt) {
     const std::string scorm = Out(std::string(kBase) + "_SCORM").string();
     const struct {
         const char* what;
-        bool ownPlayer;     // the own player, whose program is not built
+        bool ownPlayer;     // the own player, whose program is missing
         bool blockScorm;    // a file where the package's folder should go
         std::string error;  // the start of the error text
     } cases[] = {
@@ -178,6 +181,14 @@ TEST_F(PackagePublishTest, APackageFailureFailsThePublishAndLeavesNothingOfIt) {
         if (c.blockScorm) {
             std::ofstream(scorm) << "in the way";
         }
+        // The program's data with the web player but without the own player's program.
+        const fs::path data = m_dir.Path() / "program data";
+        if (c.ownPlayer) {
+            fs::create_directories(data);
+            fs::create_directory_symlink(FindProgramData(kWebPlayerFolder),
+                                         data / kWebPlayerFolder);
+            setenv("QUILLO_DATA_DIR", data.c_str(), 1);
+        }
         CScriptedPrompter prompter;
         const SPublished pub =
             Publish(*m_rec, prompter, Out(kBase).string(), [&](CPublishSettings& s) {
@@ -187,6 +198,8 @@ TEST_F(PackagePublishTest, APackageFailureFailsThePublishAndLeavesNothingOfIt) {
                 s.m_bScormZip = true;
                 s.m_nPlayUsing = c.ownPlayer ? 1 : 0;
             });
+        unsetenv("QUILLO_DATA_DIR");
+        fs::remove_all(data);
         EXPECT_TRUE(pub.results.bFailed);
         EXPECT_TRUE(pub.results.strError.starts_with(c.error)) << pub.results.strError;
         EXPECT_TRUE(prompter.Messages().empty());
