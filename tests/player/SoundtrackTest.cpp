@@ -5,61 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <numbers>
 
 #include "publish/ClickSoundData.h"
-#include "publish/PublishSettings.h"
-#include "sound/Mp3Encoder.h"
 #include "sound/WavFile.h"
 #include "tests/player/Hearing.h"
-#include "tests/publish/PublishFixture.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TempDir.h"
+#include "tests/publish/SoundtrackFixture.h"
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 48;
 constexpr int kRate = 22050;
 constexpr int kFps = 10;
 constexpr size_t kTickSamples = kHeardRate / kFps;
-
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
-    CWavWriter writer;
-    ASSERT_TRUE(writer.Open(path, SWavFormat::Pcm(kRate, 1, 16)));
-    ASSERT_TRUE(
-        writer.Write({reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2}));
-    ASSERT_TRUE(writer.Finish());
-}
-
-// Two tones under a slow swell, like a voice's level.
-std::vector<int16_t> Speech(double seconds) {
-    std::vector<int16_t> s(size_t(kRate * seconds));
-    for (size_t i = 0; i < s.size(); ++i) {
-        const double t = double(i) / kRate;
-        const double swell = 0.55 + 0.45 * std::sin(2 * std::numbers::pi * 0.7 * t);
-        s[i] = int16_t(swell * (9000 * std::sin(2 * std::numbers::pi * 220 * t) +
-                                4000 * std::sin(2 * std::numbers::pi * 682 * t)));
-    }
-    return s;
-}
-
-std::vector<int16_t> Tone(double seconds, double pitch) {
-    std::vector<int16_t> s(size_t(kRate * seconds));
-    for (size_t i = 0; i < s.size(); ++i) {
-        s[i] = int16_t(12000 * std::sin(2 * std::numbers::pi * pitch * double(i) / kRate));
-    }
-    return s;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The left side brought to 22050 Hz, the rate FFmpeg is asked for.
 std::vector<int16_t> LeftAtStreamRate(const std::vector<int16_t>& stereo) {
@@ -68,19 +26,6 @@ std::vector<int16_t> LeftAtStreamRate(const std::vector<int16_t>& stereo) {
         out[i] = int16_t((stereo[i * 4] + stereo[i * 4 + 2]) / 2);
     }
     return out;
-}
-
-// The main timeline's stream as FFmpeg decodes it: mono 16-bit at 22050 Hz.
-std::vector<int16_t> ExtractStream(const std::string& movie, const std::string& raw) {
-    const pid_t pid =
-        SpawnProgramTo({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", movie, "-map", "0:a:0", "-f",
-                        "s16le", "-ac", "1", "-ar", std::to_string(kRate), raw},
-                       {}, raw + ".log");
-    EXPECT_EQ(WaitForExit(pid, 60), 0);
-    const std::vector<uint8_t> bytes = ReadFile(raw);
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
 }
 
 double Rms(const std::vector<int16_t>& s, size_t from, size_t to) {
@@ -115,50 +60,11 @@ double BestCorrelation(const std::vector<int16_t>& a, const std::vector<int16_t>
     return best;
 }
 
-class PlayerSoundtrack : public ::testing::Test {
+class PlayerSoundtrack : public CSoundtrackFixture {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::exists("/usr/bin/ffmpeg")) {
-            GTEST_SKIP() << "ffmpeg is missing";
-        }
-        std::string why;
-        BindMp3Plugin(QUILLO_MP3_PLUGIN_DIR, why);
+    SPublished PublishClicking(const std::string& base, int compression) {
+        return PublishWith(base, compression, [](CPublishSettings& s) { s.m_bClickSound = true; });
     }
-
-    void Record(int frames, int32_t duration) {
-        m_pRec = std::make_unique<CMemoryRecording>(m_Dir.Path().string(), kW, kH);
-        for (int i = 0; i < frames; ++i) {
-            m_pRec->Fill(0, 0, kW - 1, kH - 1, uint32_t(0x101010 * (i % 15)));
-            m_pRec->Capture(0, 0, kW - 1, kH - 1, duration);
-        }
-        ASSERT_TRUE(m_pRec->Finish());
-    }
-
-    CFrameInfo& Frame(uint32_t i) { return *m_pRec->Project().FrameAt(i); }
-
-    void GiveSound(CFrameInfo& frame, const std::string& path) {
-        frame.m_pszSound = path;
-        frame.m_bPlaySound = 1;
-        frame.m_nSoundVolume = 32767;
-        frame.m_nSoundParamA = 1024;
-        frame.m_fSoundParamD = 1.0f;
-    }
-
-    SPublished PublishWith(const std::string& base, int compression, bool clickSound = false) {
-        return Publish(*m_pRec, m_Prompter, m_Dir.File(base), [&](CPublishSettings& s) {
-            s.m_nFrameRate = kFps;
-            s.m_sound.nCompression = compression;
-            s.m_sound.nRateIndex = 2;
-            s.m_sound.nAdpcmBits = 4;
-            s.m_bStartButtonForSound = false;
-            s.m_bCreateWebPage = false;
-            s.m_bClickSound = clickSound;
-        });
-    }
-
-    CTempDir m_Dir;
-    CScriptedPrompter m_Prompter;
-    std::unique_ptr<CMemoryRecording> m_pRec;
 };
 
 // Tolerances: per second, the player's level is within 10% of FFmpeg's reading of the same
@@ -167,9 +73,9 @@ protected:
 // or more.
 TEST_F(PlayerSoundtrack, NarrationPlaysAsTheMovieStoresIt) {
     Record(12, 50);
-    const std::vector<int16_t> input = Speech(6.0);
+    const std::vector<int16_t> input = Speech(kRate, 6.0, 0.7);
     const std::string narration = m_Dir.File("narration #1.wav");
-    WriteWav(narration, input);
+    WriteMonoWav(narration, input, kRate);
     CFrameInfo& first = Frame(0);
     GiveSound(first, narration);
     first.m_bSyncSound = 1;
@@ -186,7 +92,8 @@ TEST_F(PlayerSoundtrack, NarrationPlaysAsTheMovieStoresIt) {
         const SHeard heard = Hear(pub.movie);
         EXPECT_TRUE(heard.messages.empty()) << heard.messages.front();
         const std::vector<int16_t> player = LeftAtStreamRate(heard.stereo);
-        const std::vector<int16_t> outside = ExtractStream(pub.movie, m_Dir.File(base + ".raw"));
+        const std::vector<int16_t> outside =
+            ExtractSound(pub.movie, m_Dir.File(base + ".raw"), kRate);
         ASSERT_GE(player.size(), size_t(5.5 * kRate));
         ASSERT_GE(outside.size(), size_t(5.0 * kRate));
         for (int second = 0; second < 5; ++second) {
@@ -210,13 +117,13 @@ TEST_F(PlayerSoundtrack, NarrationPlaysAsTheMovieStoresIt) {
 TEST_F(PlayerSoundtrack, FrameAndClickSoundsStartInTheirFrame) {
     Record(10, 50);
     const std::string tone = m_Dir.File("tone.wav");
-    WriteWav(tone, Tone(0.3, 1000));
+    WriteMonoWav(tone, Tone(kRate, 0.3, 1000, 12000), kRate);
     GiveSound(Frame(4), tone);
     Frame(7).m_bClickDown = 1;
     for (const int compression : {1, 2}) {
         const std::string base = compression == 1 ? "adpcm clicks" : "mp3 clicks";
         SCOPED_TRACE(base);
-        const SPublished pub = PublishWith(base, compression, true);
+        const SPublished pub = PublishClicking(base, compression);
         ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
         const SHeard heard = Hear(pub.movie);
         EXPECT_TRUE(heard.messages.empty()) << heard.messages.front();

@@ -26,59 +26,15 @@
 #include "sound/Mp3Encoder.h"
 #include "sound/WavFile.h"
 #include "tests/publish/PublishFixture.h"
+#include "tests/publish/SoundtrackFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/swf/SwfJudges.h"
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 48;
 constexpr int kRate = 22050;
 
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int rate) {
-    CWavWriter writer;
-    ASSERT_TRUE(writer.Open(path, SWavFormat::Pcm(uint32_t(rate), 1, 16)));
-    ASSERT_TRUE(
-        writer.Write({reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2}));
-    ASSERT_TRUE(writer.Finish());
-}
-
-std::vector<int16_t> Tone(int rate, double seconds, double pitch, double amplitude) {
-    std::vector<int16_t> s(size_t(rate * seconds));
-    for (size_t i = 0; i < s.size(); ++i) {
-        s[i] = int16_t(amplitude * std::sin(2 * std::numbers::pi * pitch * double(i) / rate));
-    }
-    return s;
-}
-
-// A speech-like sound: two tones under a slow swell.
-std::vector<int16_t> Speech(int rate, double seconds) {
-    std::vector<int16_t> s(size_t(rate * seconds));
-    for (size_t i = 0; i < s.size(); ++i) {
-        const double t = double(i) / rate;
-        const double swell = 0.55 + 0.45 * std::sin(2 * std::numbers::pi * 1.5 * t);
-        s[i] = int16_t(swell * (9000 * std::sin(2 * std::numbers::pi * 220 * t) +
-                                4000 * std::sin(2 * std::numbers::pi * 682 * t)));
-    }
-    return s;
-}
-
-// The main timeline's sound as FFmpeg decodes it: mono 16-bit at 22050 Hz.
-std::vector<int16_t> ExtractSound(const std::string& movie, const std::string& raw) {
-    const pid_t pid =
-        SpawnProgramTo({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", movie, "-map", "0:a:0", "-f",
-                        "s16le", "-ac", "1", "-ar", std::to_string(kRate), raw},
-                       {}, raw + ".log");
-    EXPECT_EQ(WaitForExit(pid, 60), 0) << std::ifstream(raw + ".log").rdbuf();
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
-}
-
-// Seconds to the first sample of magnitude `threshold` or more; -1 when there is none.
 double Onset(const std::vector<int16_t>& s, int threshold) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (std::abs(int(s[i])) >= threshold) {
@@ -146,65 +102,19 @@ void CountStreamTags(const QJsonArray& tags, int& heads, int& blocks, int& sprit
     }
 }
 
-class SoundtrackMovieTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::filesystem::exists("/usr/bin/ffmpeg")) {
-            GTEST_SKIP() << "ffmpeg is missing";
-        }
-        std::string why;
-        // The publisher binds the plug-in from the program's folder; the test binds the built
-        // one first, and that binding is the process's.
-        BindMp3Plugin(QUILLO_MP3_PLUGIN_DIR, why);
-    }
-
-    // `frames` frames of `duration` 1/100 s, each with a picture change.
-    void Record(int frames, int32_t duration) {
-        m_pRec.reset();
-        m_pRec = std::make_unique<CMemoryRecording>(m_Dir.Path().string(), kW, kH);
-        for (int i = 0; i < frames; ++i) {
-            m_pRec->Fill(0, 0, kW - 1, kH - 1, uint32_t(0x101010 * (i % 15)));
-            m_pRec->Capture(0, 0, kW - 1, kH - 1, duration);
-        }
-        ASSERT_TRUE(m_pRec->Finish());
-    }
-
-    CFrameInfo& Frame(uint32_t i) { return *m_pRec->Project().FrameAt(i); }
-
-    void GiveSound(CFrameInfo& frame, const std::string& path) {
-        frame.m_pszSound = path;
-        frame.m_bPlaySound = 1;
-        frame.m_nSoundVolume = 32767;
-        frame.m_nSoundParamA = 1024;
-        frame.m_fSoundParamD = 1.0f;
-    }
-
-    SPublished PublishWith(const std::string& base, int compression) {
-        return Publish(*m_pRec, m_Prompter, m_Dir.File(base), [&](CPublishSettings& s) {
-            s.m_nFrameRate = 10;
-            s.m_sound.nCompression = compression;
-            s.m_sound.nRateIndex = 2;
-            s.m_sound.nAdpcmBits = 4;
-            s.m_bStartButtonForSound = false;
-            s.m_bCreateWebPage = false;
-        });
-    }
-
-    CTempDir m_Dir;
-    CScriptedPrompter m_Prompter;
-    std::unique_ptr<CMemoryRecording> m_pRec;
-};
+using SoundtrackMovieTest = CSoundtrackFixture;
 
 TEST_F(SoundtrackMovieTest, AToneOnAFrameStartsWithThatFrameInBothCodecs) {
     Record(10, 50);
     const std::string tone = m_Dir.File("tone #1.wav");
-    WriteWav(tone, Tone(44100, 0.3, 1000, 12000), 44100);
+    WriteMonoWav(tone, Tone(44100, 0.3, 1000, 12000), 44100);
     GiveSound(Frame(4), tone);
     for (const int compression : {1, 2}) {
         const std::string base = compression == 1 ? "adpcm movie" : "mp3 movie";
         const SPublished pub = PublishWith(base, compression);
         ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
-        const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File(base + ".raw"));
+        const std::vector<int16_t> sound =
+            ExtractSound(pub.movie, m_Dir.File(base + ".raw"), kRate);
         // Frame 4 starts 2 s into the movie; one movie frame is 0.1 s.
         const double onset = Onset(sound, 3000);
         EXPECT_NEAR(onset, 2.0, 0.1) << base;
@@ -217,9 +127,9 @@ TEST_F(SoundtrackMovieTest, AToneOnAFrameStartsWithThatFrameInBothCodecs) {
 
 TEST_F(SoundtrackMovieTest, NarrationOverEveryFrameComesBackClose) {
     Record(12, 50);
-    const std::vector<int16_t> input = Speech(kRate, 6.0);
+    const std::vector<int16_t> input = Speech(kRate, 6.0, 1.5);
     const std::string narration = m_Dir.File("narration.wav");
-    WriteWav(narration, input, kRate);
+    WriteMonoWav(narration, input, kRate);
     // The first frame's sound, continued by every frame after it.
     CFrameInfo& first = Frame(0);
     GiveSound(first, narration);
@@ -231,7 +141,7 @@ TEST_F(SoundtrackMovieTest, NarrationOverEveryFrameComesBackClose) {
     }
     const SPublished pub = PublishWith("narration", 1);
     ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
-    const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File("narration.raw"));
+    const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File("narration.raw"), kRate);
     const double onset = Onset(sound, 500);
     ASSERT_GE(onset, 0);
     EXPECT_LE(onset, 0.1);
@@ -257,13 +167,13 @@ TEST_F(SoundtrackMovieTest, NarrationOverEveryFrameComesBackClose) {
 // narration, and the narration goes on from the next frame's place in it. A frame whose sound is
 // muted, or whose sound is the background, keeps its part.
 TEST_F(SoundtrackMovieTest, AFrameWithItsOwnSoundInsideANarrationTakesItsPlace) {
-    const std::vector<int16_t> input = Speech(kRate, 6.0);
+    const std::vector<int16_t> input = Speech(kRate, 6.0, 1.5);
     const std::string narration = m_Dir.File("narration.wav");
-    WriteWav(narration, input, kRate);
+    WriteMonoWav(narration, input, kRate);
     const std::string tone = m_Dir.File("own tone #5.wav");
-    WriteWav(tone, Tone(kRate, 1.0, 1000, 12000), kRate);
+    WriteMonoWav(tone, Tone(kRate, 1.0, 1000, 12000), kRate);
     const std::string blip = m_Dir.File("blip.wav");
-    WriteWav(blip, Tone(kRate, 0.25, 1000, 12000), kRate);
+    WriteMonoWav(blip, Tone(kRate, 0.25, 1000, 12000), kRate);
     struct SCase {
         const char* what;
         std::function<void(CFrameInfo&)> give;
@@ -308,7 +218,8 @@ TEST_F(SoundtrackMovieTest, AFrameWithItsOwnSoundInsideANarrationTakesItsPlace) 
         const std::string base = std::string("inside ") + c.what;
         const SPublished pub = PublishWith(base, 1);
         ASSERT_TRUE(pub.results.strError.empty()) << c.what << ": " << pub.results.strError;
-        const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File(base + ".raw"));
+        const std::vector<int16_t> sound =
+            ExtractSound(pub.movie, m_Dir.File(base + ".raw"), kRate);
         EXPECT_GE(SnrAt(sound, input, 1.0, 2.45), 15) << c.what;
         EXPECT_GE(SnrAt(sound, input, 3.05, 5.5), 15) << c.what;
         if (c.replaces) {
@@ -327,9 +238,9 @@ TEST_F(SoundtrackMovieTest, AnEightBitSoundtrackDucksOnlyUnderSoundThatEightBits
     // 10 s, so that the fade before the movie's end starts only at 7.5 s.
     Record(20, 50);
     const std::string quiet = m_Dir.File("quiet narration.wav");
-    WriteWav(quiet, Tone(kRate, 5.0, 1000, 1000), kRate);
+    WriteMonoWav(quiet, Tone(kRate, 5.0, 1000, 1000), kRate);
     const std::string hum = m_Dir.File("hum.wav");
-    WriteWav(hum, Tone(kRate, 1.0, 200, 10000), kRate);
+    WriteMonoWav(hum, Tone(kRate, 1.0, 200, 10000), kRate);
     CFrameInfo& first = Frame(0);
     GiveSound(first, quiet);
     first.m_bSyncSound = 1;
@@ -355,7 +266,8 @@ TEST_F(SoundtrackMovieTest, AnEightBitSoundtrackDucksOnlyUnderSoundThatEightBits
             s.m_bCreateWebPage = false;
         });
         ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
-        const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File(base + ".raw"));
+        const std::vector<int16_t> sound =
+            ExtractSound(pub.movie, m_Dir.File(base + ".raw"), kRate);
         const double background = ToneLevel(sound, 3.0, 4.0, 200);
         const double narration = ToneLevel(sound, 3.0, 4.0, 1000);
         if (sixteen) {
@@ -372,7 +284,7 @@ TEST_F(SoundtrackMovieTest, AnEightBitSoundtrackDucksOnlyUnderSoundThatEightBits
 TEST_F(SoundtrackMovieTest, TheBackgroundFadesAroundAHotspotThatWaitsAtTenSeconds) {
     Record(15, 100);
     const std::string hum = m_Dir.File("hum.wav");
-    WriteWav(hum, Tone(kRate, 2.0, 200, 10000), kRate);
+    WriteMonoWav(hum, Tone(kRate, 2.0, 200, 10000), kRate);
     CFrameInfo& first = Frame(0);
     GiveSound(first, hum);
     first.m_bBackgroundSound = 1;
@@ -384,7 +296,7 @@ TEST_F(SoundtrackMovieTest, TheBackgroundFadesAroundAHotspotThatWaitsAtTenSecond
     wait.m_nDuration = 0;
     const SPublished pub = PublishWith("background", 1);
     ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
-    const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File("background.raw"));
+    const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File("background.raw"), kRate);
     EXPECT_NEAR(LevelAt(sound, 7.3), 10000, 700);
     EXPECT_NEAR(LevelAt(sound, 8.5), 5000, 700);
     for (const double quiet : {9.6, 10.0, 10.4}) {
@@ -396,7 +308,7 @@ TEST_F(SoundtrackMovieTest, TheBackgroundFadesAroundAHotspotThatWaitsAtTenSecond
 TEST_F(SoundtrackMovieTest, TwoSegmentsGetAStreamEachAndNoSoundGetsNone) {
     Record(10, 50);
     const std::string tone = m_Dir.File("tone.wav");
-    WriteWav(tone, Tone(kRate, 0.4, 700, 12000), kRate);
+    WriteMonoWav(tone, Tone(kRate, 0.4, 700, 12000), kRate);
     GiveSound(Frame(6), tone);
     // The movie is cut after the frame that asks for it: frame 6 starts the second segment.
     Frame(5).m_bResync = 1;
@@ -412,7 +324,7 @@ TEST_F(SoundtrackMovieTest, TwoSegmentsGetAStreamEachAndNoSoundGetsNone) {
     EXPECT_EQ(spriteHeads, 1);
     EXPECT_GE(blocks, 45);
     // The main timeline's part ends where the second segment starts, before frame 6's tone.
-    const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File("segments.raw"));
+    const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File("segments.raw"), kRate);
     EXPECT_LT(Onset(sound, 3000), 0);
 
     Frame(5).m_bResync = 0;
@@ -428,7 +340,7 @@ TEST_F(SoundtrackMovieTest, TwoSegmentsGetAStreamEachAndNoSoundGetsNone) {
 TEST_F(SoundtrackMovieTest, AMissingSoundIsAskedForOnceAndTheChosenFilePlays) {
     Record(6, 50);
     const std::string tone = m_Dir.File("found tone #2.wav");
-    WriteWav(tone, Tone(kRate, 0.3, 700, 12000), kRate);
+    WriteMonoWav(tone, Tone(kRate, 0.3, 700, 12000), kRate);
     const std::string gone = m_Dir.File("gone.wav");
     GiveSound(Frame(2), gone);
     GiveSound(Frame(4), gone);
@@ -453,7 +365,8 @@ TEST_F(SoundtrackMovieTest, AMissingSoundIsAskedForOnceAndTheChosenFilePlays) {
                   c.plays ? "" : "The sound of frame 3, " + gone + ", cannot be found.")
             << c.what;
         if (c.plays) {
-            const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File(base + ".raw"));
+            const std::vector<int16_t> sound =
+                ExtractSound(pub.movie, m_Dir.File(base + ".raw"), kRate);
             EXPECT_NEAR(Onset(sound, 3000), 1.0, 0.1);
             EXPECT_GT(LevelAt(sound, 1.15), 8000);
             EXPECT_GT(LevelAt(sound, 2.15), 8000);
@@ -494,7 +407,7 @@ bool WaitsInFirstFrame(const QJsonArray& tags) {
 TEST_F(SoundtrackMovieTest, TheStartButtonForSoundComesOnlyWithASoundtrack) {
     Record(4, 50);
     const std::string tone = m_Dir.File("tone.wav");
-    WriteWav(tone, Tone(kRate, 0.4, 700, 12000), kRate);
+    WriteMonoWav(tone, Tone(kRate, 0.4, 700, 12000), kRate);
     struct SCase {
         int compression;
         bool sound;
@@ -527,7 +440,7 @@ TEST_F(SoundtrackMovieTest, TheStartButtonForSoundComesOnlyWithASoundtrack) {
 TEST_F(SoundtrackMovieTest, WithMp3AHotspotOnToTheNextFrameOfASoundFrameSeeksOneFrameFurther) {
     Record(6, 50);
     const std::string tone = m_Dir.File("tone.wav");
-    WriteWav(tone, Tone(kRate, 0.4, 700, 12000), kRate);
+    WriteMonoWav(tone, Tone(kRate, 0.4, 700, 12000), kRate);
     for (const uint32_t i : {1u, 3u}) {
         CFrameInfo& frame = Frame(i);
         GiveSound(frame, tone);
@@ -558,7 +471,7 @@ TEST_F(SoundtrackMovieTest, WithMp3AHotspotOnToTheNextFrameOfASoundFrameSeeksOne
 TEST_F(SoundtrackMovieTest, Mp3EncodingShowsItsProgressAndCancelStopsIt) {
     Record(20, 50);
     const std::string narration = m_Dir.File("narration.wav");
-    WriteWav(narration, Speech(kRate, 10.0), kRate);
+    WriteMonoWav(narration, Speech(kRate, 10.0, 1.5), kRate);
     CFrameInfo& first = Frame(0);
     GiveSound(first, narration);
     first.m_bSyncSound = 1;
@@ -628,7 +541,7 @@ TEST_F(SoundtrackMovieTest, Mp3EncodingShowsItsProgressAndCancelStopsIt) {
 TEST_F(SoundtrackMovieTest, AnUnchangedMp3SoundtrackIsReusedAndAnyChangeEncodesItAgain) {
     Record(6, 50);
     const std::string tone = m_Dir.File("tone.wav");
-    WriteWav(tone, Tone(kRate, 2.5, 500, 9000), kRate);
+    WriteMonoWav(tone, Tone(kRate, 2.5, 500, 9000), kRate);
     CFrameInfo& first = Frame(0);
     GiveSound(first, tone);
     const std::filesystem::path temp = m_Dir.Path() / "temp";
@@ -646,7 +559,8 @@ TEST_F(SoundtrackMovieTest, AnUnchangedMp3SoundtrackIsReusedAndAnyChangeEncodesI
                 s.m_strTempFolder = temp.string();
             });
         EXPECT_TRUE(pub.results.strError.empty()) << pub.results.strError;
-        EXPECT_GT(LevelAt(ExtractSound(pub.movie, m_Dir.File(base + ".raw")), 0.25), 4000) << base;
+        EXPECT_GT(LevelAt(ExtractSound(pub.movie, m_Dir.File(base + ".raw"), kRate), 0.25), 4000)
+            << base;
         const auto& captions = m_Prompter.ProgressCaptions();
         return std::find(captions.begin(), captions.end(), "Compressing sound stream at") !=
                captions.end();
@@ -696,7 +610,7 @@ TEST_F(SoundtrackMovieTest, BothCodecsSoundInThePlayerAndNoSoundStaysSilent) {
     }
     Record(30, 20);
     const std::string narration = m_Dir.File("narration.wav");
-    WriteWav(narration, Tone(kRate, 6.0, 330, 12000), kRate);
+    WriteMonoWav(narration, Tone(kRate, 6.0, 330, 12000), kRate);
     CFrameInfo& first = Frame(0);
     GiveSound(first, narration);
     first.m_bSyncSound = 1;
