@@ -76,14 +76,7 @@ TEST_F(PlayerSoundtrack, NarrationPlaysAsTheMovieStoresIt) {
     const std::vector<int16_t> input = Speech(kRate, 6.0, 0.7);
     const std::string narration = m_Dir.File("narration #1.wav");
     WriteMonoWav(narration, input, kRate);
-    CFrameInfo& first = Frame(0);
-    GiveSound(first, narration);
-    first.m_bSyncSound = 1;
-    first.m_pSyncOwner = &first;
-    for (uint32_t i = 1; i < 12; ++i) {
-        Frame(i).m_pSyncOwner = &first;
-        Frame(i).m_nSyncOffset = int32_t(i * 50);
-    }
+    GiveNarration(narration, 12);
     for (const int compression : {1, 2}) {
         const std::string base = compression == 1 ? "adpcm" : "mp3";
         SCOPED_TRACE(base);

@@ -85,6 +85,7 @@ protected:
 
     // `frames` frames of `duration` 1/100 s, each with a picture change.
     void Record(int frames, int32_t duration) {
+        m_nFrameDuration = duration;
         m_pRec.reset();
         m_pRec = std::make_unique<CMemoryRecording>(m_Dir.Path().string(), kFrameW, kFrameH);
         for (int i = 0; i < frames; ++i) {
@@ -102,6 +103,19 @@ protected:
         frame.m_nSoundVolume = 32767;
         frame.m_nSoundParamA = 1024;
         frame.m_fSoundParamD = 1.0f;
+    }
+
+    // `path` as the first frame's sound, continued by the frames after it up to frame
+    // `nFrames` - 1: a narration.
+    void GiveNarration(const std::string& path, uint32_t nFrames) {
+        CFrameInfo& first = Frame(0);
+        GiveSound(first, path);
+        first.m_bSyncSound = 1;
+        first.m_pSyncOwner = &first;
+        for (uint32_t i = 1; i < nFrames; ++i) {
+            Frame(i).m_pSyncOwner = &first;
+            Frame(i).m_nSyncOffset = int32_t(i) * m_nFrameDuration;
+        }
     }
 
     // At 10 frames a second, 22 kHz, 4-bit ADPCM (1) or MP3 (2), without the page and the
@@ -124,4 +138,5 @@ protected:
     CTempDir m_Dir;
     CScriptedPrompter m_Prompter;
     std::unique_ptr<CMemoryRecording> m_pRec;
+    int32_t m_nFrameDuration = 0;
 };

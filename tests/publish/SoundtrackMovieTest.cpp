@@ -131,14 +131,7 @@ TEST_F(SoundtrackMovieTest, NarrationOverEveryFrameComesBackClose) {
     const std::string narration = m_Dir.File("narration.wav");
     WriteMonoWav(narration, input, kRate);
     // The first frame's sound, continued by every frame after it.
-    CFrameInfo& first = Frame(0);
-    GiveSound(first, narration);
-    first.m_bSyncSound = 1;
-    first.m_pSyncOwner = &first;
-    for (uint32_t i = 1; i < 12; ++i) {
-        Frame(i).m_pSyncOwner = &first;
-        Frame(i).m_nSyncOffset = int32_t(i * 50);
-    }
+    GiveNarration(narration, 12);
     const SPublished pub = PublishWith("narration", 1);
     ASSERT_TRUE(pub.results.strError.empty()) << pub.results.strError;
     const std::vector<int16_t> sound = ExtractSound(pub.movie, m_Dir.File("narration.raw"), kRate);
@@ -205,14 +198,7 @@ TEST_F(SoundtrackMovieTest, AFrameWithItsOwnSoundInsideANarrationTakesItsPlace) 
     };
     for (const SCase& c : cases) {
         Record(12, 50);
-        CFrameInfo& first = Frame(0);
-        GiveSound(first, narration);
-        first.m_bSyncSound = 1;
-        first.m_pSyncOwner = &first;
-        for (uint32_t i = 1; i < 12; ++i) {
-            Frame(i).m_pSyncOwner = &first;
-            Frame(i).m_nSyncOffset = int32_t(i * 50);
-        }
+        GiveNarration(narration, 12);
         // Frame 5 plays from 2.5 s to 3 s.
         c.give(Frame(5));
         const std::string base = std::string("inside ") + c.what;
@@ -241,14 +227,7 @@ TEST_F(SoundtrackMovieTest, AnEightBitSoundtrackDucksOnlyUnderSoundThatEightBits
     WriteMonoWav(quiet, Tone(kRate, 5.0, 1000, 1000), kRate);
     const std::string hum = m_Dir.File("hum.wav");
     WriteMonoWav(hum, Tone(kRate, 1.0, 200, 10000), kRate);
-    CFrameInfo& first = Frame(0);
-    GiveSound(first, quiet);
-    first.m_bSyncSound = 1;
-    first.m_pSyncOwner = &first;
-    for (uint32_t i = 1; i < 10; ++i) {
-        Frame(i).m_pSyncOwner = &first;
-        Frame(i).m_nSyncOffset = int32_t(i * 50);
-    }
+    GiveNarration(quiet, 10);
     CFrameInfo& second = Frame(1);
     GiveSound(second, hum);
     second.m_bBackgroundSound = 1;
@@ -472,14 +451,7 @@ TEST_F(SoundtrackMovieTest, Mp3EncodingShowsItsProgressAndCancelStopsIt) {
     Record(20, 50);
     const std::string narration = m_Dir.File("narration.wav");
     WriteMonoWav(narration, Speech(kRate, 10.0, 1.5), kRate);
-    CFrameInfo& first = Frame(0);
-    GiveSound(first, narration);
-    first.m_bSyncSound = 1;
-    first.m_pSyncOwner = &first;
-    for (uint32_t i = 1; i < 20; ++i) {
-        Frame(i).m_pSyncOwner = &first;
-        Frame(i).m_nSyncOffset = int32_t(i * 50);
-    }
+    GiveNarration(narration, 20);
     std::filesystem::path temp = m_Dir.Path() / "temp";
     std::filesystem::create_directory(temp);
     auto publish = [&](const std::string& base) {
@@ -611,14 +583,7 @@ TEST_F(SoundtrackMovieTest, BothCodecsSoundInThePlayerAndNoSoundStaysSilent) {
     Record(30, 20);
     const std::string narration = m_Dir.File("narration.wav");
     WriteMonoWav(narration, Tone(kRate, 6.0, 330, 12000), kRate);
-    CFrameInfo& first = Frame(0);
-    GiveSound(first, narration);
-    first.m_bSyncSound = 1;
-    first.m_pSyncOwner = &first;
-    for (uint32_t i = 1; i < 30; ++i) {
-        Frame(i).m_pSyncOwner = &first;
-        Frame(i).m_nSyncOffset = int32_t(i * 20);
-    }
+    GiveNarration(narration, 30);
     for (const int compression : {1, 2, 0}) {
         const std::string base = "played " + std::to_string(compression) + " #";
         const SPublished pub =
